@@ -1,0 +1,42 @@
+#include "Recalculation.h"
+
+#include "TextToNumber.h"
+
+namespace measure {
+
+std::optional<TField> FirstFailingField(const TFieldTexts& texts)
+{
+    for (int i = 0; i < fdCount; ++i) {
+        if (texts[i].empty() || texts[i] == "0") return static_cast<TField>(i);
+    }
+    return std::nullopt;
+}
+
+TRecalcOutcome Recalculate(const TRecalcInput& input, TModuleValues& values)
+{
+    TRecalcOutcome outcome;
+    outcome.FailedCheck = FirstFailingField(input.Texts);
+    if (outcome.FailedCheck) return outcome;
+
+    const std::string_view sep = input.Separator;
+    const auto number = [&](TField field) { return TextToExtended(input.Texts[field], sep); };
+    try {
+        ScaleFrequency(values, number(fdFrequency));
+        if (input.Mode == TEntryMode::emCapacitance)
+            outcome.ComponentText = EnterCapacitance(values, number(fdCapacitance), sep);
+        else
+            outcome.ComponentText = EnterInductance(values, number(fdInductance), sep);
+        values.NotchDb = checked::StoreSingle(number(fdNotch));
+        values.ZOhm = checked::StoreSingle(number(fdImpedance));
+        const double notchFactor = NotchFactorOf(values.NotchDb);
+        outcome.CircuitQText = ComputeCircuitQ(values, input.Circuit, notchFactor, sep);
+        const double capacitorQ = checked::StoreDouble(number(fdCapacitorQ));
+        outcome.CoilQText = ComputeCoilQ(values, capacitorQ, sep);
+    } catch (const EMeasureError& error) {
+        outcome.Error = error.Kind();
+        outcome.ErrorMessage = error.what();
+    }
+    return outcome;
+}
+
+} // namespace measure

@@ -1,0 +1,58 @@
+// One whole recalculation from the six field texts: the input checks, the
+// conversions and the formulas in their fixed order. It tells what it wrote
+// and where it stopped; a front end applies the writes and then reports the stop.
+#pragma once
+
+#include "MeasureErrors.h"
+#include "NotchFormulas.h"
+
+#include <array>
+#include <optional>
+#include <string>
+
+namespace measure {
+
+// The six number fields, in the order they are checked.
+enum TField : unsigned char {
+    fdCapacitance,  // AEdit1, C in pF
+    fdInductance,   // AEdit2, L in µH
+    fdFrequency,    // AEdit3, kHz
+    fdNotch,        // AEdit4, dB
+    fdImpedance,    // AEdit5, Z in ohm
+    fdCapacitorQ,   // AEdit6, Q of the capacitor
+    fdCount
+};
+
+enum class TEntryMode : unsigned char { emCapacitance, emInductance };  // which of C and L is typed
+
+using TFieldTexts = std::array<std::string, fdCount>;  // UTF-8
+
+struct TRecalcInput {
+    TFieldTexts Texts;
+    TEntryMode Mode = TEntryMode::emCapacitance;
+    TCircuit Circuit = TCircuit::ccParallel;
+    std::string Separator = ".";  // one character, UTF-8
+};
+
+struct TRecalcOutcome {
+    std::optional<TField> FailedCheck;         // the first empty or bare-"0" field; nothing was done
+    std::optional<std::string> ComponentText;  // for AEdit2 (C entry) or AEdit1 (L entry)
+    std::optional<std::string> CircuitQText;   // for Label5
+    std::optional<std::string> CoilQText;      // for Label10, "???" below 1
+    TErrorKind Error = TErrorKind::ekNone;     // what ended the run early, if anything
+    std::string ErrorMessage;                  // its text, without the closing full stop
+
+    TField ComponentField(TEntryMode mode) const
+    {
+        return mode == TEntryMode::emCapacitance ? fdInductance : fdCapacitance;
+    }
+};
+
+// The first field, in check order, whose text is empty or exactly "0".
+std::optional<TField> FirstFailingField(const TFieldTexts& texts);
+
+// Runs the checks and the steps; writes the module values as far as it gets.
+// Never throws one of our errors: they end up in the outcome.
+TRecalcOutcome Recalculate(const TRecalcInput& input, TModuleValues& values);
+
+} // namespace measure

@@ -1,0 +1,72 @@
+#include "TextToNumber.h"
+
+#include <charconv>
+#include <string>
+
+namespace measure {
+namespace {
+
+constexpr int kExponentReadLimit = 500;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+} // namespace
+
+Extended TextToExtended(std::string_view text, std::string_view separator)
+{
+    const auto fail = [text]() -> Extended { throw EConvertError(std::string(text)); };
+    std::size_t pos = 0;
+    const auto at = [&](char c) { return pos < text.size() && text[pos] == c; };
+    const auto digitsFrom = [&]() {
+        const std::size_t start = pos;
+        while (pos < text.size() && IsDigit(text[pos])) ++pos;
+        return text.substr(start, pos - start);
+    };
+
+    while (at(' ')) ++pos;
+    const bool negative = at('-');
+    if (negative || at('+')) ++pos;
+
+    const std::string_view intDigits = digitsFrom();
+    std::string_view fracDigits;
+    bool hasSeparator = false;
+    if (!separator.empty() && text.substr(pos).starts_with(separator)) {
+        hasSeparator = true;
+        pos += separator.size();
+        fracDigits = digitsFrom();
+    }
+    if (intDigits.empty() && !hasSeparator) return fail();
+
+    int exponent = 0;
+    if (at('E') || at('e')) {
+        ++pos;
+        const bool negativeExponent = at('-');
+        if (negativeExponent || at('+')) ++pos;
+        while (pos < text.size() && IsDigit(text[pos]) && exponent < kExponentReadLimit)
+            exponent = exponent * 10 + (text[pos++] - '0');
+        if (negativeExponent) exponent = -exponent;
+    }
+    while (at(' ')) ++pos;
+    if (pos != text.size()) return fail();
+
+    // from_chars reads the C form independently of any locale and rounds correctly.
+    std::string canonical(negative ? "-" : "");
+    canonical.append(intDigits.empty() ? std::string_view("0") : intDigits);
+    canonical.append(".").append(fracDigits).append("e").append(std::to_string(exponent));
+    Extended value = 0;
+    const auto [end, ec] = std::from_chars(canonical.data(), canonical.data() + canonical.size(), value);
+    if (ec == std::errc::result_out_of_range) {
+        // Out of range one way or the other: the position of the first significant
+        // digit tells which. Above the range the text is not a number we can hold.
+        const std::size_t firstInt = intDigits.find_first_not_of('0');
+        const long magnitude = firstInt != std::string_view::npos
+                                   ? static_cast<long>(intDigits.size() - firstInt) + exponent
+                                   : exponent - static_cast<long>(fracDigits.find_first_not_of('0'));
+        if (magnitude > 0) return fail();
+        return negative ? -0.0L : 0.0L;
+    }
+    if (ec != std::errc() || end != canonical.data() + canonical.size()) return fail();
+    return value;
+}
+
+} // namespace measure

@@ -1,0 +1,227 @@
+#include "Recalculation.h"
+
+#include "WithSeparator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+using namespace measure;
+
+namespace {
+
+TRecalcInput StartUp(const std::string& sep)
+{
+    return {{"500", "1", "7100", "40", "50", "2000"}, TEntryMode::emCapacitance, TCircuit::ccParallel, sep};
+}
+
+struct TRunCase {
+    const char* Name;
+    std::map<TField, std::string> Changes;  // on top of the start-up texts
+    TEntryMode Mode;
+    TCircuit Circuit;
+    const char* Component;
+    const char* CircuitQ;
+    const char* CoilQ;
+};
+
+void PrintTo(const TRunCase& c, std::ostream* os) { *os << c.Name; }
+
+class WorkedExampleTest : public testing::TestWithParam<std::tuple<TRunCase, std::string>> {};
+
+TEST_P(WorkedExampleTest, ShowsTheExpectedTexts)
+{
+    const auto& [c, sep] = GetParam();
+    TRecalcInput input = StartUp(sep);
+    for (const auto& [field, text] : c.Changes) input.Texts[field] = WithSeparator(text, sep);
+    input.Mode = c.Mode;
+    input.Circuit = c.Circuit;
+    TModuleValues values;
+    const TRecalcOutcome out = Recalculate(input, values);
+    ASSERT_EQ(out.Error, TErrorKind::ekNone) << out.ErrorMessage;
+    ASSERT_FALSE(out.FailedCheck);
+    EXPECT_EQ(out.ComponentText, WithSeparator(c.Component, sep));
+    EXPECT_EQ(out.CircuitQText, WithSeparator(c.CircuitQ, sep));
+    EXPECT_EQ(out.CoilQText, WithSeparator(c.CoilQ, sep));
+}
+
+constexpr auto C = TEntryMode::emCapacitance;
+constexpr auto L = TEntryMode::emInductance;
+constexpr auto P = TCircuit::ccParallel;
+constexpr auto S = TCircuit::ccSeries;
+
+INSTANTIATE_TEST_SUITE_P(Notch, WorkedExampleTest, testing::Combine(testing::Values(
+    TRunCase{"StartUp", {}, C, P, "1.00", "221", "248"},
+    TRunCase{"Series", {}, C, S, "1.00", "178", "195"},
+    TRunCase{"InductanceEntry", {}, L, P, "502", "222", "250"},
+    TRunCase{"DriftBack", {{fdCapacitance, "502"}}, C, P, "1.00", "222", "249"},
+    TRunCase{"FortySevenPicofarad", {{fdCapacitance, "47"}, {fdFrequency, "14000"}}, C, P, "2.75", "41", "42"},
+    TRunCase{"TenMicrohenry", {{fdInductance, "10"}, {fdFrequency, "1000"}}, L, P, "2533", "158", "171"},
+    TRunCase{"PoorCapacitor", {{fdCapacitorQ, "200"}}, C, P, "1.00", "221", "???"},
+    TRunCase{"SixDecibel", {{fdNotch, "6"}}, C, P, "1.00", "2.2", "2.2"},
+    TRunCase{"HalfDecibel", {{fdNotch, "0.5"}}, C, P, "1.00", "0.1", "???"},
+    TRunCase{"LargestParallel", {{fdNotch, "763.6"}}, C, P, "1.00", "3.376035474E38", "???"},
+    TRunCase{"LargestSeries", {{fdNotch, "765.5"}}, C, S, "1.00", "3.377938775E38", "???"},
+    TRunCase{"ReadsAComputedFieldItOverwrites", {{fdInductance, "junk"}}, C, P, "1.00", "221", "248"}),
+    testing::Values(std::string("."), std::string(","))),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).Name) + (std::get<1>(info.param) == "." ? "_Point" : "_Comma");
+    });
+
+TEST(Recalculate, StoresEachValueAtItsWidth)
+{
+    TModuleValues values;
+    Recalculate(StartUp("."), values);
+    EXPECT_EQ(values.FreqHz, 7100000.0);
+    EXPECT_EQ(values.CapFarad, static_cast<double>(500 * 1e-12L));
+    EXPECT_EQ(values.NotchDb, 40.0f);
+    EXPECT_EQ(values.ZOhm, 50.0f);
+    EXPECT_FLOAT_EQ(values.QCircuit, 220.82254f);
+    EXPECT_GE(values.QCoil, 248.0f);
+    EXPECT_LT(values.QCoil, 248.5f);
+}
+
+TEST(Recalculate, ChecksTheFieldsInOrderAndChangesNothing)
+{
+    TRecalcInput input = StartUp(".");
+    input.Texts[fdFrequency] = "";
+    input.Texts[fdCapacitance] = "0";
+    input.Texts[fdCapacitorQ] = "0";
+    TModuleValues values;
+    values.FreqHz = 1;
+    const TRecalcOutcome out = Recalculate(input, values);
+    EXPECT_EQ(out.FailedCheck, fdCapacitance);
+    EXPECT_FALSE(out.ComponentText || out.CircuitQText || out.CoilQText);
+    EXPECT_EQ(values.FreqHz, 1);
+
+    // Both C and L are checked whatever the entry mode; only the text "0" fails, not the value.
+    EXPECT_EQ(FirstFailingField({"1", "0", "1", "1", "1", "1"}), fdInductance);
+    EXPECT_EQ(FirstFailingField({"1", "1", "1", "1", "1", ""}), fdCapacitorQ);
+    EXPECT_EQ(FirstFailingField({"00", "0.0", " 0", ".", "0 ", "-0"}), std::nullopt);
+}
+
+// A failing run keeps what it wrote before the error and leaves the rest as the previous run left it.
+struct TFailCase {
+    const char* Name;
+    std::map<TField, std::string> Changes;
+    TEntryMode Mode;
+    TCircuit Circuit;
+    TErrorKind Error;
+    bool WritesComponent;
+    const char* CircuitQ;  // nullptr: not written
+};
+
+void PrintTo(const TFailCase& c, std::ostream* os) { *os << c.Name; }
+
+class FailureTest : public testing::TestWithParam<TFailCase> {};
+
+TEST_P(FailureTest, EndsAtTheFailingStep)
+{
+    const TFailCase& c = GetParam();
+    TModuleValues values;
+    Recalculate(StartUp("."), values);
+    const TModuleValues previous = values;
+
+    TRecalcInput input = StartUp(".");
+    for (const auto& [field, text] : c.Changes) input.Texts[field] = text;
+    input.Mode = c.Mode;
+    input.Circuit = c.Circuit;
+    const TRecalcOutcome out = Recalculate(input, values);
+
+    EXPECT_EQ(out.Error, c.Error);
+    EXPECT_EQ(out.ComponentText.has_value(), c.WritesComponent);
+    if (c.CircuitQ) {
+        EXPECT_EQ(out.CircuitQText, c.CircuitQ);
+    } else {
+        EXPECT_EQ(out.CircuitQText, std::nullopt);
+        EXPECT_EQ(values.QCircuit, previous.QCircuit);
+    }
+    EXPECT_EQ(out.CoilQText, std::nullopt);
+    EXPECT_EQ(values.QCoil, previous.QCoil);
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, FailureTest, testing::Values(
+    TFailCase{"ZeroFrequency", {{fdFrequency, "0.0"}}, C, P, TErrorKind::ekZeroDivide, false, nullptr},
+    TFailCase{"LoneSeparatorCapacitance", {{fdCapacitance, "."}}, C, P, TErrorKind::ekZeroDivide, false, nullptr},
+    TFailCase{"ZeroInductanceEntry", {{fdInductance, "00"}}, L, P, TErrorKind::ekZeroDivide, false, nullptr},
+    TFailCase{"ZeroDecibel", {{fdNotch, "0.0"}}, C, P, TErrorKind::ekZeroDivide, true, "0.0"},
+    TFailCase{"ZeroImpedanceParallel", {{fdImpedance, "0.0"}}, C, P, TErrorKind::ekZeroDivide, true, "0.0"},
+    TFailCase{"ZeroImpedanceSeries", {{fdImpedance, "0.0"}}, C, S, TErrorKind::ekZeroDivide, true, nullptr},
+    TFailCase{"ZeroCapacitorQ", {{fdCapacitorQ, "0.0"}}, C, P, TErrorKind::ekZeroDivide, true, "221"},
+    TFailCase{"OverflowParallel", {{fdNotch, "763.7"}}, C, P, TErrorKind::ekOverflow, true, nullptr},
+    TFailCase{"OverflowSeries", {{fdNotch, "765.6"}}, C, S, TErrorKind::ekOverflow, true, nullptr},
+    TFailCase{"NotchBeyondExtended", {{fdNotch, "1e400"}}, C, P, TErrorKind::ekOverflow, true, nullptr},
+    TFailCase{"FrequencyBeyondDouble", {{fdFrequency, "1e306"}}, C, P, TErrorKind::ekOverflow, false, nullptr},
+    TFailCase{"ZeroOverZero", {{fdFrequency, "1e-4000"}, {fdImpedance, "0.0"}}, C, P, TErrorKind::ekZeroDivide, false, nullptr},
+    TFailCase{"NotANumber", {{fdImpedance, "5O"}}, C, P, TErrorKind::ekConvert, true, nullptr},
+    TFailCase{"WrongSeparator", {{fdNotch, "40,5"}}, C, P, TErrorKind::ekConvert, true, nullptr},
+    TFailCase{"BeyondExtended", {{fdCapacitance, "1e4999"}}, C, P, TErrorKind::ekConvert, false, nullptr}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(Recalculate, ZeroOverZeroIsAnInvalidOperation)
+{
+    // A huge frequency makes the stored inductance underflow to zero; with Z = 0
+    // the parallel circuit Q is then 0 / 0.
+    TRecalcInput input = StartUp(".");
+    input.Texts[fdFrequency] = "1e1000";
+    input.Texts[fdCapacitance] = "1e1000";
+    TModuleValues values;
+    TRecalcOutcome out = Recalculate(input, values);
+    EXPECT_EQ(out.Error, TErrorKind::ekOverflow);  // f = 1e1003 Hz does not fit a double
+
+    input.Texts[fdFrequency] = "1e300";
+    input.Texts[fdCapacitance] = "1e300";
+    input.Texts[fdImpedance] = "0.0";
+    out = Recalculate(input, values);
+    EXPECT_EQ(values.IndHenry, 0.0);
+    EXPECT_EQ(out.ComponentText, "0.00");
+    EXPECT_EQ(out.Error, TErrorKind::ekInvalidOp);
+    EXPECT_EQ(out.ErrorMessage, "Fehler bei Fließkommaoperation");
+}
+
+TEST(Recalculate, CapacitorQEqualToTheCircuitQDividesByZero)
+{
+    TModuleValues values;
+    TRecalcInput input = StartUp(".");
+    Recalculate(input, values);
+    char exact[64];
+    std::snprintf(exact, sizeof exact, "%.40Lg", static_cast<long double>(values.QCircuit));
+    input.Texts[fdCapacitorQ] = exact;
+    const TRecalcOutcome out = Recalculate(input, values);
+    EXPECT_EQ(out.CircuitQText, "221");
+    EXPECT_EQ(out.Error, TErrorKind::ekZeroDivide);
+    EXPECT_EQ(out.ErrorMessage, "Fließkommadivision durch Null");
+}
+
+TEST(Recalculate, ReportsTheConvertedTextUnchanged)
+{
+    TRecalcInput input = StartUp(",");
+    input.Texts[fdFrequency] = "  7.100 ";
+    TModuleValues values;
+    const TRecalcOutcome out = Recalculate(input, values);
+    EXPECT_EQ(out.Error, TErrorKind::ekConvert);
+    EXPECT_EQ(out.ErrorMessage, "'  7.100 ' ist kein gültiger Fließkommawert");
+}
+
+// The decimals of a capacitance follow the exact thresholds 1e-10 F and 1e-11 F.
+TEST(PicofaradText, DecidesOnTheStoredValueAgainstExtendedThresholds)
+{
+    const double nearHundred = 1e-10;  // lies just above 1e-10
+    const double nearTen = 1e-11;      // lies just below 1e-11
+    EXPECT_EQ(PicofaradText(nearHundred, "."), "100");
+    EXPECT_EQ(PicofaradText(std::nextafter(nearHundred, 0.0), "."), "100.0");
+    EXPECT_EQ(PicofaradText(nearTen, "."), "10.00");
+    EXPECT_EQ(PicofaradText(std::nextafter(nearTen, 1.0), ","), "10,0");
+}
+
+TEST(MicrohenryText, DecidesOnTheUnroundedValue)
+{
+    EXPECT_EQ(MicrohenryText(9.999e-6, "."), "10.00");
+    EXPECT_EQ(MicrohenryText(10e-6, "."), "10.0");
+    EXPECT_EQ(MicrohenryText(99.99e-6, "."), "100.0");
+    EXPECT_EQ(MicrohenryText(100e-6, "."), "100");
+}
+
+} // namespace
