@@ -1,0 +1,64 @@
+// The calculator's only window. Its controls come from the Designer form
+// TForm10.ui and keep their stored names; its behaviour lives in the handlers
+// (measure/AEditExit.cpp, measure/AEditKeyPress.cpp, measure/SelectionHandlers.cpp).
+#pragma once
+
+#include "NotchFormulas.h"
+#include "Recalculation.h"
+#include "ui_TForm10.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class TForm10 : public QWidget, protected Ui::TForm10 {
+    Q_OBJECT
+
+public:
+    explicit TForm10(QWidget* parent = nullptr);
+
+    const measure::TModuleValues& ModuleValues() const { return FValues; }
+    const QString& DecimalSeparator() const { return FDecimalSeparator; }
+
+    // Where the decimal separator comes from; the default reads the user's locale.
+    // Read at start-up and again on every locale change.
+    using TSeparatorSource = std::function<QString()>;
+    void SetSeparatorSource(TSeparatorSource source);
+
+    // Event handlers, bound to the controls in BindEvents().
+    void AEditExit(QObject* Sender);
+    void AEditKeyPress(QObject* Sender, QChar& Key);
+    void RadioButton1Click(QObject* Sender);
+    void RadioButton2Click(QObject* Sender);
+    void RadioGroup1Click(QObject* Sender);
+
+protected:
+    bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void ApplyStoredFonts();
+    void BindEvents();
+    void ReadDecimalSeparator();
+
+    TAEdit* Field(measure::TField field) const;
+    measure::TRecalcInput CurrentInput() const;
+    void ApplyOutcome(const measure::TRecalcOutcome& outcome, measure::TEntryMode mode);
+    void ShowInputWarning(const QString& text);
+    void RefuseFocusMove(TAEdit* failed);
+
+    QList<QWidget*> TabOrder() const;
+    bool IsTabStop(const QWidget* widget) const;
+    bool MoveAmongSiblings(QWidget* from, bool next);
+
+    measure::TModuleValues FValues;     // the results of the last recalculation
+    QString FDecimalSeparator = ".";
+    TSeparatorSource FSeparatorSource;
+    bool FActivated = false;            // the first activation recalculates, no later one
+    bool FInRecalculation = false;      // a box's nested loop must not start a second cycle
+    QPointer<QWidget> FRefusedTarget;   // the control a failed check kept the focus from
+    QPointer<QWidget> FSwallowRelease;  // whose mouse release belongs to a dropped click
+};

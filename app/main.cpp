@@ -1,0 +1,15 @@
+// L/C-Kalvora: the notch-method Q meter for radio amateurs.
+#include "Application.h"
+#include "TForm10.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    SetUpApplication();
+    TForm10 form;
+    form.show();
+    form.activateWindow();  // a window manager activates it anyway; without one, nothing would
+    return QApplication::exec();
+}

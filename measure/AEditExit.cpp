@@ -1,0 +1,79 @@
+// AEditExit: the recalculation cycle of the window. It runs when a number field
+// is left for another control, at the first activation and after every switch
+// of circuit or entry mode. The arithmetic is measure::Recalculate; this file
+// reads the window, writes the results back and reports what stopped it.
+#include "ErrorReport.h"
+#include "TForm10.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QScopedValueRollback>
+
+namespace {
+
+const QString InputErrorText = QStringLiteral("Falscher oder fehlender Eingabewert");
+
+QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+} // namespace
+
+measure::TRecalcInput TForm10::CurrentInput() const
+{
+    measure::TRecalcInput input;
+    for (int i = 0; i < measure::fdCount; ++i) input.Texts[i] = Field(measure::TField(i))->text().toStdString();
+    input.Mode = RadioGroup1Items->checkedId() == 1 ? measure::TEntryMode::emInductance
+                                                    : measure::TEntryMode::emCapacitance;
+    input.Circuit = RadioButton1->isChecked() ? measure::TCircuit::ccParallel : measure::TCircuit::ccSeries;
+    input.Separator = FDecimalSeparator.toStdString();
+    return input;
+}
+
+void TForm10::AEditExit(QObject* /*Sender*/)
+{
+    if (FInRecalculation) return;
+    const QScopedValueRollback<bool> guard(FInRecalculation, true);
+    FRefusedTarget = nullptr;
+    try {
+        const measure::TRecalcInput input = CurrentInput();
+        const measure::TRecalcOutcome outcome = measure::Recalculate(input, FValues);
+        if (outcome.FailedCheck) {
+            RefuseFocusMove(Field(*outcome.FailedCheck));
+            return;
+        }
+        ApplyOutcome(outcome, input.Mode);
+        if (outcome.Error != measure::TErrorKind::ekNone) {
+            ShowErrorReport(this, FromUtf8(outcome.ErrorMessage));
+            activateWindow();
+        }
+    } catch (const std::exception& error) {  // no exception may unwind through Qt
+        ShowErrorReport(this, QString::fromUtf8(error.what()));
+        activateWindow();
+    }
+}
+
+// Writes what the run computed, as far as it got.
+void TForm10::ApplyOutcome(const measure::TRecalcOutcome& outcome, measure::TEntryMode mode)
+{
+    if (outcome.ComponentText) Field(outcome.ComponentField(mode))->setText(FromUtf8(*outcome.ComponentText));
+    if (outcome.CircuitQText) Label5->setText(FromUtf8(*outcome.CircuitQText));
+    if (outcome.CoilQText) Label10->setText(FromUtf8(*outcome.CoilQText));
+}
+
+void TForm10::ShowInputWarning(const QString& text)
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Info"), text, QMessageBox::Ok, this);
+    box.exec();
+}
+
+// An empty or "0" field: warn, then put the focus back there with its text
+// selected. A focus move that was under way is given up, and a click that
+// caused it is dropped.
+void TForm10::RefuseFocusMove(TAEdit* failed)
+{
+    QWidget* const target = QApplication::focusWidget();
+    ShowInputWarning(InputErrorText);
+    activateWindow();  // only a window manager would bring the window back
+    failed->setFocus(Qt::OtherFocusReason);
+    failed->selectAll();
+    if (target && target != failed && target->window() == this) FRefusedTarget = target;
+}

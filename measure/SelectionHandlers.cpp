@@ -1,0 +1,38 @@
+// The circuit (parallel or series fixture) and the entry mode (C or L typed):
+// each switch adjusts the window, then recalculates.
+#include "TForm10.h"
+
+namespace {
+
+constexpr int kShownTop = 12;
+constexpr int kHiddenTop = 1000;  // far below the group box's visible area
+
+void MoveToTop(QWidget* picture, int top) { picture->move(picture->x(), top); }
+
+} // namespace
+
+void TForm10::RadioButton1Click(QObject* Sender)
+{
+    MoveToTop(Image1, kShownTop);
+    MoveToTop(Image2, kHiddenTop);
+    AEditExit(Sender);
+}
+
+void TForm10::RadioButton2Click(QObject* Sender)
+{
+    MoveToTop(Image2, kShownTop);
+    MoveToTop(Image1, kHiddenTop);
+    AEditExit(Sender);
+}
+
+void TForm10::RadioGroup1Click(QObject* Sender)
+{
+    // The field of the computed value is read-only; the other takes the focus.
+    const bool capacitanceEntry = RadioGroup1Items->checkedId() == 0;
+    AEdit2->setReadOnly(capacitanceEntry);
+    AEdit1->setReadOnly(!capacitanceEntry);
+    TAEdit* const entry = capacitanceEntry ? AEdit1 : AEdit2;
+    entry->setFocus(Qt::OtherFocusReason);
+    entry->selectAll();
+    AEditExit(Sender);
+}

@@ -1,0 +1,41 @@
+// Answers the modal message boxes that a test action opens: records caption,
+// text and icon of each, then presses OK, as a user would.
+#pragma once
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+struct TBoxRecord {
+    QString Caption;
+    QString Text;
+    QMessageBox::Icon Icon;
+};
+
+class TBoxAnswerer : public QObject {
+public:
+    TBoxAnswerer()
+    {
+        FTimer.setInterval(5);
+        connect(&FTimer, &QTimer::timeout, this, &TBoxAnswerer::Answer);
+        FTimer.start();
+    }
+
+    QList<TBoxRecord> Boxes;
+
+private:
+    void Answer()
+    {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible() || FAnswering) return;
+        FAnswering = true;
+        Boxes.append({box->windowTitle(), box->text(), box->icon()});
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        FAnswering = false;
+    }
+
+    QTimer FTimer;
+    bool FAnswering = false;
+};

@@ -1,0 +1,210 @@
+// The main window as a user meets it: start-up values, the keyboard cycle,
+// the input warning and the error report, and the one-time activation.
+#include "BoxAnswerer.h"
+#include "Application.h"
+#include "FormFixture.h"
+
+#include <QClipboard>
+
+class TWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { SetUpApplication(); }
+    void cleanup() { QApplication::clipboard()->clear(); }
+
+    void startUpShowsTheComputedValues()
+    {
+        TFormFixture f;
+        QCOMPARE(f.Edit("AEdit2")->text(), QStringLiteral("1.00"));
+        QCOMPARE(f.Caption("Label5"), QStringLiteral("221"));
+        QCOMPARE(f.Caption("Label10"), QStringLiteral("248"));
+        QCOMPARE(TFormFixture::Focused(), QStringLiteral("RadioButton1"));
+        QVERIFY(f.Control<QRadioButton>("RadioButton1")->isChecked());
+        QVERIFY(f.Control<QRadioButton>("RadioGroup1Item0")->isChecked());
+        QVERIFY(!f.Edit("AEdit1")->isReadOnly());
+        QVERIFY(!f.Edit("AEdit2")->isReadOnly());
+        QCOMPARE(f.Control("Image1")->y(), 12);
+    }
+
+    void theWindowIsFixed()
+    {
+        TFormFixture f;
+        QCOMPARE(f.Form->size(), QSize(329, 330));
+        QCOMPARE(f.Form->minimumSize(), f.Form->maximumSize());
+        QVERIFY(!(f.Form->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QCOMPARE(f.Form->windowTitle(),
+                 QStringLiteral("L/C Gütmessung") + QString(49, u' ') + QStringLiteral("Tamvelk"));
+        QCOMPARE(f.Control<QLabel>("Label8")->text().size(), 165);
+    }
+
+    void tabWalksTheKeyboardCycle_data()
+    {
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<QStringList>("visits");
+        QTest::newRow("Tab") << Qt::Key_Tab
+                             << QStringList{"AEdit1", "RadioGroup1Item0", "AEdit2", "AEdit3", "AEdit4", "AEdit5",
+                                            "RadioButton1", "AEdit1"};
+        QTest::newRow("Shift+Tab") << Qt::Key_Backtab
+                                   << QStringList{"AEdit5", "AEdit4", "AEdit3", "AEdit2", "RadioGroup1Item0",
+                                                  "AEdit1", "RadioButton1", "AEdit5"};
+    }
+
+    void tabWalksTheKeyboardCycle()
+    {
+        QFETCH(Qt::Key, key);
+        QFETCH(QStringList, visits);
+        TFormFixture f;
+        TBoxAnswerer boxes;
+        for (const QString& expected : visits) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            QCOMPARE(TFormFixture::Focused(), expected);
+            if (auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget()))
+                QCOMPARE(edit->selectedText(), edit->text());  // keyboard focus selects the whole text
+        }
+        QVERIFY(boxes.Boxes.isEmpty());
+    }
+
+    void aClickPlacesTheCaret()
+    {
+        TFormFixture f;
+        TAEdit* q = f.Edit("AEdit6");  // not a tab stop, but a click reaches it
+        TFormFixture::ClickInto(q);
+        QCOMPARE(TFormFixture::Focused(), QStringLiteral("AEdit6"));
+        QVERIFY(!q->hasSelectedText());
+    }
+
+    void aFailedCheckKeepsTheFocus_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Tab") << "Tab";
+        QTest::newRow("Enter") << "Enter";
+        QTest::newRow("click into another field") << "click";
+    }
+
+    void aFailedCheckKeepsTheFocus()
+    {
+        QFETCH(QString, how);
+        TFormFixture f;
+        TAEdit* notch = f.Edit("AEdit4");
+        TFormFixture::ClickInto(notch);
+        QTest::keyClick(notch, Qt::Key_End);
+        QTest::keyClick(notch, Qt::Key_Backspace);
+        QTest::keyClick(notch, Qt::Key_Backspace);
+        QCOMPARE(notch->text(), QString());
+
+        TBoxAnswerer boxes;
+        if (how == "Tab") QTest::keyClick(notch, Qt::Key_Tab);
+        if (how == "Enter") QTest::keyClick(notch, Qt::Key_Return);
+        if (how == "click") TFormFixture::ClickInto(f.Edit("AEdit3"));
+        QTRY_COMPARE(boxes.Boxes.size(), 1);
+        QCOMPARE(boxes.Boxes[0].Caption, QStringLiteral("Info"));
+        QCOMPARE(boxes.Boxes[0].Text, QStringLiteral("Falscher oder fehlender Eingabewert"));
+        QCOMPARE(boxes.Boxes[0].Icon, QMessageBox::Warning);
+        QTRY_COMPARE(TFormFixture::Focused(), QStringLiteral("AEdit4"));
+        QCOMPARE(f.Caption("Label5"), QStringLiteral("221"));
+        QCOMPARE(f.Form->ModuleValues().NotchDb, 40.0f);
+        QTest::qWait(50);
+        QCOMPARE(boxes.Boxes.size(), 1);
+
+        // Fixing the field lets the next move through, with one recalculation.
+        QTest::keyClicks(notch, "6");
+        QTest::keyClick(notch, Qt::Key_Tab);
+        QCOMPARE(TFormFixture::Focused(), QStringLiteral("AEdit5"));
+        QCOMPARE(f.Caption("Label5"), QStringLiteral("2.2"));
+        QCOMPARE(boxes.Boxes.size(), 1);
+    }
+
+    void theFirstFailingFieldInOrderGetsTheFocus()
+    {
+        TFormFixture f;
+        TBoxAnswerer boxes;
+        TFormFixture::ClickInto(f.Edit("AEdit5"));
+        TFormFixture::Paste(f.Edit("AEdit5"), QStringLiteral(""));
+        TFormFixture::ClickInto(f.Edit("AEdit6"));
+        QTRY_COMPARE(boxes.Boxes.size(), 1);
+        QTRY_COMPARE(TFormFixture::Focused(), QStringLiteral("AEdit5"));
+        QVERIFY(f.Edit("AEdit5")->text().isEmpty());
+    }
+
+    void theErrorReportShowsWhatEndedTheCycle_data()
+    {
+        QTest::addColumn<QString>("separator");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("circuitQ");
+        QTest::addColumn<QString>("coilQ");
+        QTest::addColumn<QString>("focusAfter");
+        QTest::newRow("not a number") << "." << "AEdit5" << "5O" << "'5O' ist kein gültiger Fließkommawert."
+                                      << "221" << "248" << "RadioButton1";
+        QTest::newRow("other separator") << "," << "AEdit4" << "40.5"
+                                         << "'40.5' ist kein gültiger Fließkommawert." << "221" << "248"
+                                         << "AEdit5";
+        QTest::newRow("Z of zero") << "," << "AEdit5" << "0,0" << "Fließkommadivision durch Null."
+                                   << "0,0" << "248" << "RadioButton1";
+        QTest::newRow("overflow") << "." << "AEdit4" << "763.7" << "Überlauf bei Fließkommaoperation."
+                                  << "221" << "248" << "AEdit5";
+    }
+
+    void theErrorReportShowsWhatEndedTheCycle()
+    {
+        QFETCH(QString, separator);
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        QFETCH(QString, circuitQ);
+        QFETCH(QString, coilQ);
+        QFETCH(QString, focusAfter);
+        TFormFixture f(separator);
+        TAEdit* edit = f.Edit(field.toLatin1().constData());
+        QTest::keyClick(f.Control("RadioButton1"), Qt::Key_Tab);
+        TFormFixture::ClickInto(edit);
+        TFormFixture::Paste(edit, text);
+        QCOMPARE(edit->text(), text);
+
+        TBoxAnswerer boxes;
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QTRY_COMPARE(boxes.Boxes.size(), 1);
+        QCOMPARE(boxes.Boxes[0].Caption, QStringLiteral("L/C-Kalvora"));
+        QCOMPARE(boxes.Boxes[0].Text, message);
+        QCOMPARE(boxes.Boxes[0].Icon, QMessageBox::Critical);
+        QCOMPARE(f.Caption("Label5"), circuitQ);
+        QCOMPARE(f.Caption("Label10"), coilQ);
+        QTRY_COMPARE(TFormFixture::Focused(), focusAfter);  // the move that ran the cycle completes
+        QCOMPARE(edit->text(), text);
+    }
+
+    void activationRecalculatesOnlyOnce()
+    {
+        TFormFixture f;
+        TAEdit* notch = f.Edit("AEdit4");
+        TFormFixture::ClickInto(notch);
+        QTest::keyClick(notch, Qt::Key_Backspace);  // "4", not left yet
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        f.Form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.Form.get()));
+        QCOMPARE(TFormFixture::Focused(), QStringLiteral("AEdit4"));
+        QCOMPARE(f.Caption("Label5"), QStringLiteral("221"));  // neither the activation nor the exit ran
+    }
+
+    void aMinimisedStartRecalculatesWhenRestored()
+    {
+        TForm10 form;
+        form.SetSeparatorSource([] { return QStringLiteral("."); });
+        form.showMinimized();
+        QTest::qWait(50);
+        QCOMPARE(form.findChild<QLabel*>("Label5")->text(), QStringLiteral("112"));
+        form.showNormal();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QCOMPARE(form.findChild<QLabel*>("Label5")->text(), QStringLiteral("221"));
+        QCOMPARE(QApplication::focusWidget(), form.findChild<QWidget*>("RadioButton1"));
+    }
+};
+
+QTEST_MAIN(TWindowTest)
+#include "WindowTest.moc"
