@@ -48,7 +48,9 @@ private:
     measure::TRecalcInput CurrentInput() const;
     void ApplyOutcome(const measure::TRecalcOutcome& outcome, measure::TEntryMode mode);
     void ShowInputWarning(const QString& text);
-    void RefuseFocusMove(TAEdit* failed);
+    void RefuseFocusMove(TAEdit* failed, QWidget* movingTo);
+    void ReportError(const QString& message, QWidget* movingTo);
+    void DropClickOn(QWidget* target);
 
     QList<QWidget*> TabOrder() const;
     bool IsTabStop(const QWidget* widget) const;

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QScopedValueRollback>
+#include <QTimer>
 
 namespace {
 
@@ -28,27 +29,33 @@ measure::TRecalcInput TForm10::CurrentInput() const
     return input;
 }
 
-void TForm10::AEditExit(QObject* /*Sender*/)
+void TForm10::AEditExit(QObject* Sender)
 {
     if (FInRecalculation) return;
     const QScopedValueRollback<bool> guard(FInRecalculation, true);
-    FRefusedTarget = nullptr;
+    // When a field is being left, the focus is already on its way to this control.
+    QWidget* const movingTo = qobject_cast<TAEdit*>(Sender) ? QApplication::focusWidget() : nullptr;
     try {
         const measure::TRecalcInput input = CurrentInput();
         const measure::TRecalcOutcome outcome = measure::Recalculate(input, FValues);
         if (outcome.FailedCheck) {
-            RefuseFocusMove(Field(*outcome.FailedCheck));
+            RefuseFocusMove(Field(*outcome.FailedCheck), movingTo);
             return;
         }
         ApplyOutcome(outcome, input.Mode);
-        if (outcome.Error != measure::TErrorKind::ekNone) {
-            ShowErrorReport(this, FromUtf8(outcome.ErrorMessage));
-            activateWindow();
-        }
+        if (outcome.Error != measure::TErrorKind::ekNone) ReportError(FromUtf8(outcome.ErrorMessage), movingTo);
     } catch (const std::exception& error) {  // no exception may unwind through Qt
-        ShowErrorReport(this, QString::fromUtf8(error.what()));
-        activateWindow();
+        ReportError(QString::fromUtf8(error.what()), movingTo);
     }
+}
+
+// The error ends the cycle; the focus move that ran it completes when the box
+// closes. A click that caused the move is dropped: one action, one box.
+void TForm10::ReportError(const QString& message, QWidget* movingTo)
+{
+    ShowErrorReport(this, message);
+    activateWindow();  // only a window manager would bring the window back
+    DropClickOn(movingTo);
 }
 
 // Writes what the run computed, as far as it got.
@@ -68,12 +75,21 @@ void TForm10::ShowInputWarning(const QString& text)
 // An empty or "0" field: warn, then put the focus back there with its text
 // selected. A focus move that was under way is given up, and a click that
 // caused it is dropped.
-void TForm10::RefuseFocusMove(TAEdit* failed)
+void TForm10::RefuseFocusMove(TAEdit* failed, QWidget* movingTo)
 {
-    QWidget* const target = QApplication::focusWidget();
     ShowInputWarning(InputErrorText);
-    activateWindow();  // only a window manager would bring the window back
+    activateWindow();
     failed->setFocus(Qt::OtherFocusReason);
     failed->selectAll();
-    if (target && target != failed && target->window() == this) FRefusedTarget = target;
+    if (movingTo != failed) DropClickOn(movingTo);
+}
+
+// Qt gives the focus on a mouse press before it delivers the press; when that
+// focus move ended in a box, the press and its release are swallowed (see
+// eventFilter). Only the press being dispatched now can be meant.
+void TForm10::DropClickOn(QWidget* target)
+{
+    if (target == nullptr || target->window() != this) return;
+    FRefusedTarget = target;
+    QTimer::singleShot(0, this, [this] { FRefusedTarget = nullptr; });
 }

@@ -103,6 +103,32 @@ private slots:
         QCOMPARE(boxes.Boxes.size(), 1);
     }
 
+    void aClickWhoseExitEndsInAnErrorShowsOneBox()
+    {
+        TFormFixture f;
+        TAEdit* z = f.Edit("AEdit5");
+        auto* series = f.Control<QRadioButton>("RadioButton2");
+        TFormFixture::ClickInto(z);
+        TFormFixture::Paste(z, QStringLiteral("5O"));
+
+        TBoxAnswerer boxes;
+        Click(series);
+        QTRY_COMPARE(boxes.Boxes.size(), 1);
+        QCOMPARE(boxes.Boxes[0].Text, QStringLiteral("'5O' ist kein gültiger Fließkommawert."));
+        QTRY_COMPARE(TFormFixture::Focused(), QStringLiteral("RadioButton2"));  // the focus move completes
+        QVERIFY(!series->isChecked());                                          // the click does not
+        QVERIFY(!series->isDown());
+        QTest::qWait(20);
+        QCOMPARE(boxes.Boxes.size(), 1);
+
+        // Nothing is left over: the next click on it checks it.
+        TFormFixture::ClickInto(z);
+        TFormFixture::Paste(z, QStringLiteral("50"));
+        Click(series);
+        QVERIFY(series->isChecked());
+        QCOMPARE(f.Caption("Label5"), QStringLiteral("178"));
+    }
+
     void arrowKeysMoveAmongTheControlsOfTheirParent_data()
     {
         QTest::addColumn<QString>("from");
