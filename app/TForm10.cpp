@@ -26,6 +26,7 @@ TForm10::TForm10(QWidget* parent)
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
     setupUi(this);
     ApplyStoredFonts();
+    LoadSharpPictures();
 
     // A fixed dialog frame: title bar with the system menu and close button only.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -36,6 +37,8 @@ TForm10::TForm10(QWidget* parent)
     RadioGroup1Items->setId(RadioGroup1Item0, 0);  // "C in pF"
     RadioGroup1Items->setId(RadioGroup1Item1, 1);  // "L in µH"
 
+    ShowResult(Label5, Label5->text());
+    ShowResult(Label10, Label10->text());
     ReadDecimalSeparator();
     BindEvents();
     RadioButton1->setFocus();  // the first control of the keyboard cycle
@@ -64,6 +67,29 @@ void TForm10::ApplyStoredFonts()
             label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
         }
     }
+}
+
+// The form stores the pictures at their 145 x 85 design size; on a high-density
+// screen they are drawn from the 2x versions at the screen's resolution.
+void TForm10::LoadSharpPictures()
+{
+    const std::pair<QLabel*, QString> pictures[] = {{Image1, QStringLiteral(":/circuits/parallel")},
+                                                    {Image2, QStringLiteral(":/circuits/series")}};
+    const qreal ratio = devicePixelRatio();
+    for (const auto& [label, path] : pictures) {
+        const QPixmap source(path + (ratio > 1 ? QStringLiteral("@2x.png") : QStringLiteral(".png")));
+        QPixmap picture = source.scaled(label->size() * ratio, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        picture.setDevicePixelRatio(ratio);
+        label->setPixmap(picture);
+    }
+}
+
+// A result label tells a screen reader what it shows and its value: the stored
+// description ("Spulengüte") and the text, as in "Spulengüte: 248".
+void TForm10::ShowResult(QLabel* label, const QString& text)
+{
+    label->setText(text);
+    label->setAccessibleName(label->accessibleDescription() + QStringLiteral(": ") + text);
 }
 
 void TForm10::BindEvents()

@@ -41,12 +41,14 @@ protected:
 
 private:
     void ApplyStoredFonts();
+    void LoadSharpPictures();
     void BindEvents();
     void ReadDecimalSeparator();
 
     TAEdit* Field(measure::TField field) const;
     measure::TRecalcInput CurrentInput() const;
     void ApplyOutcome(const measure::TRecalcOutcome& outcome, measure::TEntryMode mode);
+    static void ShowResult(QLabel* label, const QString& text);
     void ShowInputWarning(const QString& text);
     void RefuseFocusMove(TAEdit* failed, QWidget* movingTo);
     void ReportError(const QString& message, QWidget* movingTo);

@@ -62,8 +62,8 @@ void TForm10::ReportError(const QString& message, QWidget* movingTo)
 void TForm10::ApplyOutcome(const measure::TRecalcOutcome& outcome, measure::TEntryMode mode)
 {
     if (outcome.ComponentText) Field(outcome.ComponentField(mode))->setText(FromUtf8(*outcome.ComponentText));
-    if (outcome.CircuitQText) Label5->setText(FromUtf8(*outcome.CircuitQText));
-    if (outcome.CoilQText) Label10->setText(FromUtf8(*outcome.CoilQText));
+    if (outcome.CircuitQText) ShowResult(Label5, FromUtf8(*outcome.CircuitQText));
+    if (outcome.CoilQText) ShowResult(Label10, FromUtf8(*outcome.CoilQText));
 }
 
 void TForm10::ShowInputWarning(const QString& text)
