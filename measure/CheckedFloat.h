@@ -43,19 +43,23 @@ inline Extended Div(Extended a, Extended b)
 
 inline Extended Exp(Extended x) { return Finite(std::exp(x)); }
 
-// Stores round to nearest; they overflow only when the rounded value is infinite.
+// Stores round to nearest; they overflow when the rounded value would be
+// infinite, that is from the largest finite value plus half a unit in its last
+// place up (that tie rounds to even, which is infinity). Checked before the
+// conversion, which C++ leaves undefined out of range.
+inline constexpr Extended kDoubleOverflow = 0x1.fffffffffffff8p1023L;
+inline constexpr Extended kSingleOverflow = 0x1.ffffffp127L;
+
 inline double StoreDouble(Extended x)
 {
-    const double r = static_cast<double>(x);
-    if (std::isinf(r)) throw EOverflow();
-    return r;
+    if (std::fabs(x) >= kDoubleOverflow) throw EOverflow();
+    return static_cast<double>(x);
 }
 
 inline float StoreSingle(Extended x)
 {
-    const float r = static_cast<float>(x);
-    if (std::isinf(r)) throw EOverflow();
-    return r;
+    if (std::fabs(x) >= kSingleOverflow) throw EOverflow();
+    return static_cast<float>(x);
 }
 
 } // namespace checked

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <map>
 
 using namespace measure;
@@ -206,6 +207,22 @@ TEST(Recalculate, ReportsTheConvertedTextUnchanged)
 }
 
 // The decimals of a capacitance follow the exact thresholds 1e-10 F and 1e-11 F.
+TEST(CheckedStores, OverflowExactlyWhereRoundingGivesInfinity)
+{
+    const Extended maxDouble = std::numeric_limits<double>::max();
+    const Extended halfUlpDouble = std::ldexp(1.0L, 1023 - 53);
+    EXPECT_EQ(checked::StoreDouble(maxDouble + halfUlpDouble / 2), std::numeric_limits<double>::max());
+    EXPECT_EQ(checked::StoreDouble(std::nextafter(maxDouble + halfUlpDouble, 0.0L)), std::numeric_limits<double>::max());
+    EXPECT_THROW(checked::StoreDouble(maxDouble + halfUlpDouble), EOverflow);
+    EXPECT_THROW(checked::StoreDouble(-(maxDouble + halfUlpDouble)), EOverflow);
+
+    const Extended maxFloat = std::numeric_limits<float>::max();
+    const Extended halfUlpFloat = std::ldexp(1.0L, 127 - 24);
+    EXPECT_EQ(checked::StoreSingle(std::nextafter(maxFloat + halfUlpFloat, 0.0L)), std::numeric_limits<float>::max());
+    EXPECT_THROW(checked::StoreSingle(maxFloat + halfUlpFloat), EOverflow);
+    EXPECT_EQ(checked::StoreSingle(1e-60L), 0.0f);  // underflow is no error
+}
+
 TEST(PicofaradText, DecidesOnTheStoredValueAgainstExtendedThresholds)
 {
     const double nearHundred = 1e-10;  // lies just above 1e-10
