@@ -18,13 +18,16 @@ enum class TErrorKind : unsigned char {
 class EMeasureError : public std::runtime_error {
 public:
     TErrorKind Kind() const noexcept { return FKind; }
+    // The whole message; what() stops at a NUL that a pasted field text may hold.
+    const std::string& Message() const noexcept { return FMessage; }
 
 protected:
     EMeasureError(TErrorKind kind, const std::string& message)
-        : std::runtime_error(message), FKind(kind) {}
+        : std::runtime_error(message), FKind(kind), FMessage(message) {}
 
 private:
     TErrorKind FKind;
+    std::string FMessage;
 };
 
 class EConvertError : public EMeasureError {

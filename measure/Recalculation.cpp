@@ -34,7 +34,7 @@ TRecalcOutcome Recalculate(const TRecalcInput& input, TModuleValues& values)
         outcome.CoilQText = ComputeCoilQ(values, capacitorQ, sep);
     } catch (const EMeasureError& error) {
         outcome.Error = error.Kind();
-        outcome.ErrorMessage = error.what();
+        outcome.ErrorMessage = error.Message();
     }
     return outcome;
 }

@@ -68,7 +68,7 @@ TEST_P(RejectTest, RaisesTheConversionErrorWithTheTextUnchanged)
         TextToExtended(text, sep);
         ADD_FAILURE() << "accepted: " << text;
     } catch (const EConvertError& e) {
-        EXPECT_EQ(e.what(), "'" + text + "' ist kein gültiger Fließkommawert");
+        EXPECT_EQ(e.Message(), "'" + text + "' ist kein gültiger Fließkommawert");
     }
 }
 
@@ -77,6 +77,17 @@ INSTANTIATE_TEST_SUITE_P(Grammar, RejectTest, testing::Combine(testing::Values(
     "\t1", "1\t", "1\n", "1,000.5x", "1e5000", "1E4999", "1e1e1", "0x10", "inf", "nan",
     "\xC3\xA4", "1E50000"),
     testing::Values(std::string("."), std::string(","))));
+
+TEST(TextToExtended, KeepsAPastedNulInTheMessage)
+{
+    const std::string text("1\0" "2", 3);
+    try {
+        TextToExtended(text, ".");
+        ADD_FAILURE() << "accepted a NUL";
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.Message(), "'" + text + "' ist kein gültiger Fließkommawert");
+    }
+}
 
 TEST(TextToExtended, AcceptsOnlyTheGivenSeparator)
 {
