@@ -7,8 +7,11 @@ void SetUpApplication()
 {
     QGuiApplication::setApplicationDisplayName(QStringLiteral("L/C-Kalvora"));
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.tamvelk.Kalvora"));
+    // The sizes a taskbar or window switcher takes from the window; menus and
+    // launchers find the larger ones through the desktop entry. QIcon decodes
+    // every file it is given at once, so the list stays short.
     QIcon icon;
-    for (int size : {16, 32, 48, 64, 128, 256})
+    for (int size : {16, 32, 48})
         icon.addFile(QStringLiteral(":/icons/kalvora-%1.png").arg(size), QSize(size, size));
     QApplication::setWindowIcon(icon);
 }

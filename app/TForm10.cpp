@@ -11,6 +11,27 @@
 
 namespace {
 
+// While the form is built, the application font is the form's most common
+// font (13 px bold). Line edits lay their text out as soon as they exist and
+// again on every font change; the form file cannot hold pixel sizes, so
+// without this each field would load two interim fonts before its own.
+class TDesignFontWhileBuilding {
+public:
+    TDesignFontWhileBuilding() : FSaved(QApplication::font())
+    {
+        QFont design(QStringLiteral("MS Sans Serif"));
+        design.setPixelSize(13);
+        design.setBold(true);
+        QApplication::setFont(design);
+    }
+    ~TDesignFontWhileBuilding() { QApplication::setFont(FSaved); }
+    TDesignFontWhileBuilding(const TDesignFontWhileBuilding&) = delete;
+    TDesignFontWhileBuilding& operator=(const TDesignFontWhileBuilding&) = delete;
+
+private:
+    const QFont FSaved;
+};
+
 // The decimal separator: the locale's when it is one character, else the full stop.
 QString UsableSeparator(const QString& localeSeparator)
 {
@@ -24,8 +45,11 @@ TForm10::TForm10(QWidget* parent)
 {
     // The form names the classic Windows dialog font; Liberation Sans has close metrics.
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
-    setupUi(this);
-    ApplyStoredFonts();
+    {
+        const TDesignFontWhileBuilding designFont;
+        setupUi(this);
+        ApplyStoredFonts();
+    }
     LoadSharpPictures();
 
     // A fixed dialog frame: title bar with the system menu and close button only.
@@ -51,7 +75,7 @@ TForm10::TForm10(QWidget* parent)
 void TForm10::ApplyStoredFonts()
 {
     QList<QWidget*> widgets = findChildren<QWidget*>();
-    widgets.prepend(this);
+    widgets.append(this);  // last: its fields would otherwise lay out once more in its font
     for (QWidget* widget : std::as_const(widgets)) {
         const QVariant height = widget->property("pixelHeight");
         if (height.isValid()) {
@@ -73,6 +97,7 @@ void TForm10::ApplyStoredFonts()
 // screen they are drawn from the 2x versions at the screen's resolution.
 void TForm10::LoadSharpPictures()
 {
+    if (devicePixelRatio() <= 1) return;  // the stored ones are the right ones
     const std::pair<QLabel*, QString> pictures[] = {{Image1, QStringLiteral(":/circuits/parallel")},
                                                     {Image2, QStringLiteral(":/circuits/series")}};
     const qreal ratio = devicePixelRatio();

@@ -1,0 +1,62 @@
+// One whole recalculation through the core: conversions, arithmetic, texts.
+#include "Recalculation.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+measure::TRecalcInput StartUp()
+{
+    return {{"500", "1", "7100", "40", "50", "2000"}, measure::TEntryMode::emCapacitance,
+            measure::TCircuit::ccParallel, ","};
+}
+
+void Run(benchmark::State& state, const measure::TRecalcInput& input)
+{
+    measure::TModuleValues values;
+    for (auto _ : state) {
+        measure::TRecalcOutcome outcome = measure::Recalculate(input, values);
+        benchmark::DoNotOptimize(outcome);
+    }
+}
+
+void BM_StartUpValues(benchmark::State& state) { Run(state, StartUp()); }
+
+void BM_InductanceEntrySeries(benchmark::State& state)
+{
+    measure::TRecalcInput input = StartUp();
+    input.Mode = measure::TEntryMode::emInductance;
+    input.Circuit = measure::TCircuit::ccSeries;
+    Run(state, input);
+}
+
+void BM_ConversionError(benchmark::State& state)
+{
+    measure::TRecalcInput input = StartUp();
+    input.Texts[measure::fdImpedance] = "5O";
+    Run(state, input);
+}
+
+void BM_DivisionByZero(benchmark::State& state)
+{
+    measure::TRecalcInput input = StartUp();
+    input.Texts[measure::fdNotch] = "0,0";
+    Run(state, input);
+}
+
+void BM_FailedCheck(benchmark::State& state)
+{
+    measure::TRecalcInput input = StartUp();
+    input.Texts[measure::fdCapacitorQ] = "";
+    Run(state, input);
+}
+
+BENCHMARK(BM_StartUpValues);
+BENCHMARK(BM_InductanceEntrySeries);
+BENCHMARK(BM_ConversionError);
+BENCHMARK(BM_DivisionByZero);
+BENCHMARK(BM_FailedCheck);
+
+} // namespace
+
+BENCHMARK_MAIN();
