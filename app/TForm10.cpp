@@ -97,12 +97,12 @@ void TForm10::ApplyStoredFonts()
 // screen they are drawn from the 2x versions at the screen's resolution.
 void TForm10::LoadSharpPictures()
 {
-    if (devicePixelRatio() <= 1) return;  // the stored ones are the right ones
-    const std::pair<QLabel*, QString> pictures[] = {{Image1, QStringLiteral(":/circuits/parallel")},
-                                                    {Image2, QStringLiteral(":/circuits/series")}};
     const qreal ratio = devicePixelRatio();
+    if (ratio <= 1) return;  // the stored ones are the right ones
+    const std::pair<QLabel*, QString> pictures[] = {{Image1, QStringLiteral(":/circuits/parallel@2x.png")},
+                                                    {Image2, QStringLiteral(":/circuits/series@2x.png")}};
     for (const auto& [label, path] : pictures) {
-        const QPixmap source(path + (ratio > 1 ? QStringLiteral("@2x.png") : QStringLiteral(".png")));
+        const QPixmap source(path);
         QPixmap picture = source.scaled(label->size() * ratio, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         picture.setDevicePixelRatio(ratio);
         label->setPixmap(picture);
@@ -117,6 +117,7 @@ void TForm10::ShowResult(QLabel* label, const QString& text)
     label->setAccessibleName(label->accessibleDescription() + QStringLiteral(": ") + text);
 }
 
+// OnActivate of the window is handled in event().
 void TForm10::BindEvents()
 {
     for (TAEdit* edit : {AEdit1, AEdit2, AEdit3, AEdit4, AEdit5, AEdit6}) {

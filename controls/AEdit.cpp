@@ -6,7 +6,6 @@
 #include <QMetaMethod>
 
 #include <optional>
-
 #include <utility>
 
 TAEdit::TAEdit(QWidget* parent) : QLineEdit(parent)
@@ -16,7 +15,7 @@ TAEdit::TAEdit(QWidget* parent) : QLineEdit(parent)
 
 void TAEdit::SetAlignment(TAlign value)
 {
-    if (value == FAlignment) return;
+    if (value == FAlignment || value > eaRight) return;
     FAlignment = value;
     ApplyAlignment();  // at once; focus, selection and caret stay where they are
 }
