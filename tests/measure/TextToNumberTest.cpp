@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(Grammar, AcceptTest, testing::Combine(testing::Values(
     TAcceptCase{"123456789012345678901234567890", 123456789012345678901234567890.0L}),
     testing::Values(std::string("."), std::string(","))));
 
-class RejectTest : public testing::TestWithParam<std::tuple<const char*, std::string>> {};
+class RejectTest : public testing::TestWithParam<std::tuple<std::string, std::string>> {};
 
 TEST_P(RejectTest, RaisesTheConversionErrorWithTheTextUnchanged)
 {
@@ -72,7 +72,7 @@ TEST_P(RejectTest, RaisesTheConversionErrorWithTheTextUnchanged)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Grammar, RejectTest, testing::Combine(testing::Values(
+INSTANTIATE_TEST_SUITE_P(Grammar, RejectTest, testing::Combine(testing::Values<std::string>(
     "", " ", "-", "+", "e5", "E", "abc", "1a", "12 3", "1..2", "1.2.3", "--1", "+-1",
     "\t1", "1\t", "1\n", "1,000.5x", "1e5000", "1E4999", "1e1e1", "0x10", "inf", "nan",
     "\xC3\xA4", "1E50000"),
