@@ -2,31 +2,14 @@
 // of controls (labels, panels, group boxes, radio buttons, line edits, empty
 // pictures) and the same texts, built in code in the default font, with no
 // form file, resources or arithmetic; it exits after its first paint.
+#include "QuitWhenPainted.h"
+
 #include <QApplication>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-
-namespace {
-
-class TQuitWhenPainted : public QObject {
-public:
-    explicit TQuitWhenPainted(QWidget* widget) : FWidget(widget) { widget->installEventFilter(this); }
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == FWidget && event->type() == QEvent::Paint)
-            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-        return false;
-    }
-
-private:
-    QWidget* FWidget;
-};
-
-} // namespace
 
 int main(int argc, char* argv[])
 {
