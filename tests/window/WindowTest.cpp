@@ -92,7 +92,8 @@ private slots:
         QTest::keyClick(notch, Qt::Key_End);
         QTest::keyClick(notch, Qt::Key_Backspace);
         QTest::keyClick(notch, Qt::Key_Backspace);
-        QCOMPARE(notch->text(), QString());
+        QTest::keyClicks(notch, "0");
+        QCOMPARE(notch->text(), QStringLiteral("0"));  // the bare "0" fails like an empty field
 
         TBoxAnswerer boxes;
         if (how == "Tab") QTest::keyClick(notch, Qt::Key_Tab);
@@ -103,12 +104,13 @@ private slots:
         QCOMPARE(boxes.Boxes[0].Text, QStringLiteral("Falscher oder fehlender Eingabewert"));
         QCOMPARE(boxes.Boxes[0].Icon, QMessageBox::Warning);
         QTRY_COMPARE(TFormFixture::Focused(), QStringLiteral("AEdit4"));
+        QCOMPARE(notch->selectedText(), QStringLiteral("0"));
         QCOMPARE(f.Caption("Label5"), QStringLiteral("221"));
         QCOMPARE(f.Form->ModuleValues().NotchDb, 40.0f);
         QTest::qWait(50);
         QCOMPARE(boxes.Boxes.size(), 1);
 
-        // Fixing the field lets the next move through, with one recalculation.
+        // Fixing the field (typing over the selection) lets the next move through.
         QTest::keyClicks(notch, "6");
         QTest::keyClick(notch, Qt::Key_Tab);
         QCOMPARE(TFormFixture::Focused(), QStringLiteral("AEdit5"));
@@ -116,16 +118,20 @@ private slots:
         QCOMPARE(boxes.Boxes.size(), 1);
     }
 
+    // Typing hardly reaches two failing fields at once; set directly, the first in check order wins.
     void theFirstFailingFieldInOrderGetsTheFocus()
     {
         TFormFixture f;
+        f.Edit("AEdit3")->setText(QString());
+        f.Edit("AEdit1")->setText(QStringLiteral("0"));
         TBoxAnswerer boxes;
-        TFormFixture::ClickInto(f.Edit("AEdit5"));
-        TFormFixture::Paste(f.Edit("AEdit5"), QStringLiteral(""));
-        TFormFixture::ClickInto(f.Edit("AEdit6"));
+        QTest::mouseClick(f.Control("RadioButton2"), Qt::LeftButton, {}, QPoint(8, 8));  // its handler recalculates
         QTRY_COMPARE(boxes.Boxes.size(), 1);
-        QTRY_COMPARE(TFormFixture::Focused(), QStringLiteral("AEdit5"));
-        QVERIFY(f.Edit("AEdit5")->text().isEmpty());
+        QCOMPARE(boxes.Boxes[0].Text, QStringLiteral("Falscher oder fehlender Eingabewert"));
+        QTRY_COMPARE(TFormFixture::Focused(), QStringLiteral("AEdit1"));
+        QCOMPARE(f.Edit("AEdit1")->selectedText(), QStringLiteral("0"));
+        QVERIFY(f.Control<QRadioButton>("RadioButton2")->isChecked());  // the switch stays made
+        QCOMPARE(f.Caption("Label5"), QStringLiteral("221"));
     }
 
     void theErrorReportShowsWhatEndedTheCycle_data()
