@@ -23,8 +23,8 @@ bool TForm10::focusNextPrevChild(bool next)
     const QList<QWidget*> order = TabOrder();
     const int count = static_cast<int>(order.size());
     const int current = static_cast<int>(order.indexOf(QApplication::focusWidget()));
+    const int start = current >= 0 ? current : (next ? -1 : count);  // from outside the cycle: its first or last
     for (int step = 1; step <= count; ++step) {
-        const int start = current < 0 ? (next ? -1 : count) : current;
         const int index = ((start + (next ? step : -step)) % count + count) % count;
         if (IsTabStop(order[index])) {
             order[index]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);

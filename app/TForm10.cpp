@@ -120,7 +120,8 @@ void TForm10::ShowResult(QLabel* label, const QString& text)
 // OnActivate of the window is handled in event().
 void TForm10::BindEvents()
 {
-    for (TAEdit* edit : {AEdit1, AEdit2, AEdit3, AEdit4, AEdit5, AEdit6}) {
+    for (int i = 0; i < measure::fdCount; ++i) {
+        TAEdit* const edit = Field(measure::TField(i));
         connect(edit, &TAEdit::Exit, this, &TForm10::AEditExit);
         connect(edit, &TAEdit::KeyPress, this, &TForm10::AEditKeyPress);
     }

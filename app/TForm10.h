@@ -3,7 +3,6 @@
 // (measure/AEditExit.cpp, measure/AEditKeyPress.cpp, measure/SelectionHandlers.cpp).
 #pragma once
 
-#include "NotchFormulas.h"
 #include "Recalculation.h"
 #include "ui_TForm10.h"
 
