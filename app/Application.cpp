@@ -1,10 +1,14 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "Application.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QIcon>
 
 void SetUpApplication()
 {
+    // The form names the classic Windows dialog font; Liberation Sans has close metrics.
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("L/C-Kalvora"));
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.tamvelk.Kalvora"));
     // The sizes a taskbar or window switcher takes from the window; menus and

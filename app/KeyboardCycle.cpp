@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyboard cycle: Tab, Shift+Tab and Enter walk the checked circuit button,
 // AEdit1, the checked "C in pF"/"L in µH" item, AEdit2 to AEdit5 and around;
 // AEdit6 is reached only by a click. Arrow keys in a radio control move among
@@ -5,6 +6,7 @@
 #include "TForm10.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 
 QList<QWidget*> TForm10::TabOrder() const
 {
@@ -48,4 +50,26 @@ bool TForm10::MoveAmongSiblings(QWidget* from, bool next)
     target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     if (auto* radio = qobject_cast<QAbstractButton*>(target); radio && !radio->isChecked()) radio->setChecked(true);
     return true;
+}
+
+bool TForm10::IsRadioControl(const QObject* object) const
+{
+    return object == RadioButton1 || object == RadioButton2 || object == RadioGroup1Item0
+           || object == RadioGroup1Item1;
+}
+
+// Left and Up go back, Right and Down forward; with a modifier the key is the button's own.
+bool TForm10::ArrowKeyInRadioControl(QWidget* radio, const QKeyEvent* key)
+{
+    if (key->modifiers() != Qt::NoModifier) return false;
+    switch (key->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+        return MoveAmongSiblings(radio, false);
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        return MoveAmongSiblings(radio, true);
+    default:
+        return false;
+    }
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "TForm10.h"
 
 #include <QApplication>
@@ -43,8 +44,6 @@ QString UsableSeparator(const QString& localeSeparator)
 TForm10::TForm10(QWidget* parent)
     : QWidget(parent), FSeparatorSource([] { return QLocale().decimalPoint(); })
 {
-    // The form names the classic Windows dialog font; Liberation Sans has close metrics.
-    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
     {
         const TDesignFontWhileBuilding designFont;
         setupUi(this);
@@ -58,8 +57,10 @@ TForm10::TForm10(QWidget* parent)
     setFixedSize(size());
     move(204, 106);  // placed where designed (uic keeps only the size of a top-level form)
 
-    RadioGroup1Items->setId(RadioGroup1Item0, 0);  // "C in pF"
-    RadioGroup1Items->setId(RadioGroup1Item1, 1);  // "L in µH"
+    CircuitGroup->setId(RadioButton1, int(measure::TCircuit::ccParallel));
+    CircuitGroup->setId(RadioButton2, int(measure::TCircuit::ccSeries));
+    RadioGroup1Items->setId(RadioGroup1Item0, int(measure::TEntryMode::emCapacitance));  // "C in pF"
+    RadioGroup1Items->setId(RadioGroup1Item1, int(measure::TEntryMode::emInductance));   // "L in µH"
 
     ShowResult(Label5, Label5->text());
     ShowResult(Label10, Label10->text());
@@ -122,21 +123,23 @@ void TForm10::BindEvents()
 {
     for (int i = 0; i < measure::fdCount; ++i) {
         TAEdit* const edit = Field(measure::TField(i));
-        connect(edit, &TAEdit::Exit, this, &TForm10::AEditExit);
-        connect(edit, &TAEdit::KeyPress, this, &TForm10::AEditKeyPress);
+        connect(edit, &TAEdit::Exit, this, [this](TAEdit* sender, Qt::FocusReason) { AEditExit(sender); });
+        edit->SetOnKeyPress([this](TAEdit* sender, char32_t& key) { AEditKeyPress(sender, key); });
     }
     // A radio control's OnClick runs when a click (or an arrow key) checks it;
     // the button that was checked before is unchecked first without a handler.
-    connect(RadioButton1, &QAbstractButton::toggled, this, [this](bool checked) {
-        if (checked) RadioButton1Click(RadioButton1);
-    });
-    connect(RadioButton2, &QAbstractButton::toggled, this, [this](bool checked) {
-        if (checked) RadioButton2Click(RadioButton2);
+    connect(CircuitGroup, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (!checked) return;
+        if (id == int(measure::TCircuit::ccParallel))
+            RadioButton1Click(RadioButton1);
+        else
+            RadioButton2Click(RadioButton2);
     });
     connect(RadioGroup1Items, &QButtonGroup::idToggled, this, [this](int, bool checked) {
         if (checked) RadioGroup1Click(RadioGroup1);
     });
-    qApp->installEventFilter(this);  // dropped clicks and the arrow keys of radio controls
+    for (QWidget* radio : {RadioButton1, RadioButton2, RadioGroup1Item0, RadioGroup1Item1})
+        radio->installEventFilter(this);  // their arrow keys belong to the keyboard cycle
 }
 
 void TForm10::SetSeparatorSource(TSeparatorSource source)
@@ -154,6 +157,16 @@ TAEdit* TForm10::Field(measure::TField field) const
 {
     TAEdit* const fields[] = {AEdit1, AEdit2, AEdit3, AEdit4, AEdit5, AEdit6};
     return fields[field];
+}
+
+measure::TEntryMode TForm10::EntryMode() const
+{
+    return measure::TEntryMode(RadioGroup1Items->checkedId());
+}
+
+measure::TCircuit TForm10::Circuit() const
+{
+    return measure::TCircuit(CircuitGroup->checkedId());
 }
 
 bool TForm10::event(QEvent* event)
@@ -179,39 +192,7 @@ void TForm10::changeEvent(QEvent* event)
 
 bool TForm10::eventFilter(QObject* watched, QEvent* event)
 {
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-        // Qt moves the focus before the press is delivered. When that move ran a
-        // failed check, the click is dropped: no check, no handler, nothing left pressed.
-        if (watched->isWidgetType()) {
-            const QPointer<QWidget> refused = std::exchange(FRefusedTarget, nullptr);
-            FSwallowRelease = nullptr;
-            if (refused && watched == refused) {
-                FSwallowRelease = refused;
-                return true;
-            }
-        }
-        break;
-    case QEvent::MouseButtonRelease:
-        if (FSwallowRelease && watched == FSwallowRelease) {
-            FSwallowRelease = nullptr;
-            return true;
-        }
-        break;
-    case QEvent::KeyPress: {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const bool radio = watched == RadioButton1 || watched == RadioButton2 || watched == RadioGroup1Item0
-                           || watched == RadioGroup1Item1;
-        if (!radio || key->modifiers() != Qt::NoModifier) break;
-        if (key->key() == Qt::Key_Left || key->key() == Qt::Key_Up)
-            return MoveAmongSiblings(static_cast<QWidget*>(watched), false);
-        if (key->key() == Qt::Key_Right || key->key() == Qt::Key_Down)
-            return MoveAmongSiblings(static_cast<QWidget*>(watched), true);
-        break;
-    }
-    default:
-        break;
-    }
+    if (event->type() == QEvent::KeyPress && IsRadioControl(watched))
+        return ArrowKeyInRadioControl(static_cast<QWidget*>(watched), static_cast<QKeyEvent*>(event));
     return QWidget::eventFilter(watched, event);
 }

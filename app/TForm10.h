@@ -1,17 +1,21 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The calculator's only window. Its controls come from the Designer form
-// TForm10.ui and keep their stored names; its behaviour lives in the handlers
-// (measure/AEditExit.cpp, measure/AEditKeyPress.cpp, measure/SelectionHandlers.cpp).
+// TForm10.ui and keep their stored names. Its behaviour lives in files of
+// their own beside this one: the recalculation (AEditExit.cpp), the key filter
+// (AEditKeyPress.cpp), the circuit and entry-mode switches
+// (SelectionHandlers.cpp), the keyboard cycle (KeyboardCycle.cpp), the
+// dropped click (DroppedClick.h) and the error report (ErrorReport.h).
 #pragma once
 
+#include "DroppedClick.h"
 #include "Recalculation.h"
 #include "ui_TForm10.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 
-class TForm10 : public QWidget, protected Ui::TForm10 {
+class TForm10 : public QWidget, private Ui::TForm10 {
     Q_OBJECT
 
 public:
@@ -27,7 +31,7 @@ public:
 
     // Event handlers, bound to the controls in BindEvents().
     void AEditExit(QObject* Sender);
-    void AEditKeyPress(QObject* Sender, QChar& Key);
+    void AEditKeyPress(QObject* Sender, char32_t& Key);
     void RadioButton1Click(QObject* Sender);
     void RadioButton2Click(QObject* Sender);
     void RadioGroup1Click(QObject* Sender);
@@ -45,23 +49,27 @@ private:
     void ReadDecimalSeparator();
 
     TAEdit* Field(measure::TField field) const;
+    measure::TEntryMode EntryMode() const;
+    measure::TCircuit Circuit() const;
     measure::TRecalcInput CurrentInput() const;
-    void ApplyOutcome(const measure::TRecalcOutcome& outcome, measure::TEntryMode mode);
+    void ApplyOutcome(const measure::TRecalcOutcome& outcome);
     static void ShowResult(QLabel* label, const QString& text);
     void ShowInputWarning(const QString& text);
     void RefuseFocusMove(TAEdit* failed, QWidget* movingTo);
     void ReportError(const QString& message, QWidget* movingTo);
     void DropClickOn(QWidget* target);
 
+    // The keyboard cycle (KeyboardCycle.cpp).
     QList<QWidget*> TabOrder() const;
     bool IsTabStop(const QWidget* widget) const;
+    bool IsRadioControl(const QObject* object) const;
+    bool ArrowKeyInRadioControl(QWidget* radio, const QKeyEvent* key);
     bool MoveAmongSiblings(QWidget* from, bool next);
 
-    measure::TModuleValues FValues;     // the results of the last recalculation
+    measure::TModuleValues FValues;  // the results of the last recalculation
     QString FDecimalSeparator = ".";
     TSeparatorSource FSeparatorSource;
-    bool FActivated = false;            // the first activation recalculates, no later one
-    bool FInRecalculation = false;      // a box's nested loop must not start a second cycle
-    QPointer<QWidget> FRefusedTarget;   // the control a failed check kept the focus from
-    QPointer<QWidget> FSwallowRelease;  // whose mouse release belongs to a dropped click
+    TDroppedClick FDroppedClick;
+    bool FActivated = false;        // the first activation recalculates, no later one
+    bool FInRecalculation = false;  // a box's nested loop must not start a second cycle
 };

@@ -1,15 +1,17 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "AEdit.h"
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <QMetaMethod>
 
-#include <optional>
+#include <limits>
 #include <utility>
 
 TAEdit::TAEdit(QWidget* parent) : QLineEdit(parent)
 {
+    setMaxLength(std::numeric_limits<int>::max());  // no length limit: a paste is kept whole
     ApplyAlignment();
 }
 
@@ -26,6 +28,14 @@ void TAEdit::ApplyAlignment()
     setAlignment(kHorizontal[FAlignment] | Qt::AlignVCenter);
 }
 
+void TAEdit::SelectAllOnArrival()
+{
+    if (hasFocus())
+        selectAll();
+    else
+        FSelectOnArrival = true;
+}
+
 void TAEdit::focusInEvent(QFocusEvent* event)
 {
     FHasFocus = true;
@@ -33,7 +43,8 @@ void TAEdit::focusInEvent(QFocusEvent* event)
     // Tab and Backtab select the whole text in QLineEdit already; the program
     // giving the focus does too. A click places the caret; a window coming
     // back to the front keeps the selection it had.
-    if (event->reason() == Qt::OtherFocusReason) selectAll();
+    const bool arrival = std::exchange(FSelectOnArrival, false) && event->reason() != Qt::MouseFocusReason;
+    if (event->reason() == Qt::OtherFocusReason || arrival) selectAll();
 }
 
 void TAEdit::focusOutEvent(QFocusEvent* event)
@@ -44,44 +55,67 @@ void TAEdit::focusOutEvent(QFocusEvent* event)
     if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason) return;
     const QWidget* next = QApplication::focusWidget();
     if (next == nullptr || next == this || next->window() != window()) return;
-    emit Exit(this);
+    emit Exit(this, event->reason());
+}
+
+// Each code point through the owner's filter; what it lets through, in order.
+QString TAEdit::Filtered(QStringView typed)
+{
+    QString passed;
+    for (char32_t key : typed.toUcs4()) {
+        FOnKeyPress(this, key);
+        if (key != 0) passed.append(QString::fromUcs4(&key, 1));
+    }
+    return passed;
 }
 
 namespace {
 
-// The character a key produces as typed text, as the key filter sees it:
-// printable characters, Backspace, Enter, Escape and the Ctrl+letter control
-// characters (Ctrl+V is 0x16). Delete and the cursor keys are editing keys.
-std::optional<QChar> TypedCharacter(const QKeyEvent* event)
+// The text a key produces as the key filter sees it: printable characters,
+// Backspace, Enter, Escape and the Ctrl+letter control characters (Ctrl+V is
+// 0x16). Delete and the cursor keys are editing keys and produce none.
+QString TypedText(const QKeyEvent* event)
 {
     const auto mods = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     if (mods == Qt::ControlModifier && event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z)
-        return QChar(event->key() - Qt::Key_A + 1);
-    if (event->key() == Qt::Key_Delete || event->text().size() != 1) return std::nullopt;
-    return event->text().front();
+        return QString(QChar(event->key() - Qt::Key_A + 1));
+    if (event->key() == Qt::Key_Delete) return {};
+    return event->text();
 }
 
 } // namespace
 
 void TAEdit::keyPressEvent(QKeyEvent* event)
 {
-    const std::optional<QChar> typed = TypedCharacter(event);
-    if (!typed || !isSignalConnected(QMetaMethod::fromSignal(&TAEdit::KeyPress))) {
+    const QString typed = TypedText(event);
+    if (typed.isEmpty() || !FOnKeyPress) {
         QLineEdit::keyPressEvent(event);
         return;
     }
-    QChar key = *typed;
-    emit KeyPress(this, key);
-    if (key.isNull()) {  // swallowed
+    const QString passed = Filtered(typed);
+    if (passed.isEmpty()) {  // swallowed
         event->accept();
         return;
     }
-    if (key == *typed && event->text() == QString(key)) {
+    if (passed == event->text()) {
         QLineEdit::keyPressEvent(event);
         return;
     }
-    QKeyEvent replaced(event->type(), event->key(), Qt::NoModifier, QString(key), event->isAutoRepeat(),
+    QKeyEvent replaced(event->type(), event->key(), Qt::NoModifier, passed, event->isAutoRepeat(),
                        event->count());
     QLineEdit::keyPressEvent(&replaced);
     event->setAccepted(replaced.isAccepted());
+}
+
+void TAEdit::inputMethodEvent(QInputMethodEvent* event)
+{
+    if (!FOnKeyPress || event->commitString().isEmpty()) {
+        QLineEdit::inputMethodEvent(event);
+        return;
+    }
+    QInputMethodEvent filtered(event->preeditString(), event->attributes());
+    filtered.setCommitString(Filtered(event->commitString()), event->replacementStart(),
+                             event->replacementLength());
+    QLineEdit::inputMethodEvent(&filtered);
+    event->accept();
 }

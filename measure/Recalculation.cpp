@@ -15,6 +15,7 @@ std::optional<TField> FirstFailingField(const TFieldTexts& texts)
 TRecalcOutcome Recalculate(const TRecalcInput& input, TModuleValues& values)
 {
     TRecalcOutcome outcome;
+    outcome.ComponentField = input.Mode == TEntryMode::emCapacitance ? fdInductance : fdCapacitance;
     outcome.FailedCheck = FirstFailingField(input.Texts);
     if (outcome.FailedCheck) return outcome;
 

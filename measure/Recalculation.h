@@ -36,16 +36,12 @@ struct TRecalcInput {
 
 struct TRecalcOutcome {
     std::optional<TField> FailedCheck;         // the first empty or bare-"0" field; nothing was done
-    std::optional<std::string> ComponentText;  // for AEdit2 (C entry) or AEdit1 (L entry)
+    TField ComponentField = fdInductance;      // the computed field: AEdit2 (C entry) or AEdit1 (L entry)
+    std::optional<std::string> ComponentText;  // its new text
     std::optional<std::string> CircuitQText;   // for Label5
     std::optional<std::string> CoilQText;      // for Label10, "???" below 1
     TErrorKind Error = TErrorKind::ekNone;     // what ended the run early, if anything
     std::string ErrorMessage;                  // its text, without the closing full stop
-
-    TField ComponentField(TEntryMode mode) const
-    {
-        return mode == TEntryMode::emCapacitance ? fdInductance : fdCapacitance;
-    }
 };
 
 // The first field, in check order, whose text is empty or exactly "0".

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
+#include <string>
 
 using measure::Extended;
 using measure::FormatFixed;
@@ -70,7 +72,13 @@ INSTANTIATE_TEST_SUITE_P(Examples, FormatFixedTest, testing::Values(
     TFormatCase{1e300L, 0, "1E300"},
     TFormatCase{1e-300L, 2, "0.00"},
     TFormatCase{0x1p-16445L, 2, "0.00"},  // the smallest denormal
-    TFormatCase{0x1.fffffffffffffffep16383L, 0, "1.189731495E4932"}));
+    TFormatCase{0x1.fffffffffffffffep16383L, 0, "1.189731495E4932"}),
+    // The text alone is no unique name ("0.00" comes from several values): number the rows.
+    [](const testing::TestParamInfo<TFormatCase>& info) {
+        std::string name = "Row" + std::to_string(info.index) + "_";
+        for (const char c : std::string(info.param.Text)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        return name;
+    });
 
 TEST(FormatFixed, WritesAMultiByteSeparatorWhole)
 {

@@ -133,6 +133,7 @@ TEST_P(FailureTest, EndsAtTheFailingStep)
 
     EXPECT_EQ(out.Error, c.Error);
     EXPECT_EQ(out.ComponentText.has_value(), c.WritesComponent);
+    EXPECT_EQ(out.ComponentField, c.Mode == C ? fdInductance : fdCapacitance);
     if (c.CircuitQ) {
         EXPECT_EQ(out.CircuitQText, c.CircuitQ);
     } else {
@@ -155,27 +156,32 @@ INSTANTIATE_TEST_SUITE_P(Errors, FailureTest, testing::Values(
     TFailCase{"OverflowSeries", {{fdNotch, "765.6"}}, C, S, TErrorKind::ekOverflow, true, nullptr},
     TFailCase{"NotchBeyondExtended", {{fdNotch, "1e400"}}, C, P, TErrorKind::ekOverflow, true, nullptr},
     TFailCase{"FrequencyBeyondDouble", {{fdFrequency, "1e306"}}, C, P, TErrorKind::ekOverflow, false, nullptr},
-    TFailCase{"ZeroOverZero", {{fdFrequency, "1e-4000"}, {fdImpedance, "0.0"}}, C, P, TErrorKind::ekZeroDivide, false, nullptr},
+    TFailCase{"FrequencyUnderflowsToZero", {{fdFrequency, "1e-4000"}}, C, P, TErrorKind::ekZeroDivide, false, nullptr},
     TFailCase{"NotANumber", {{fdImpedance, "5O"}}, C, P, TErrorKind::ekConvert, true, nullptr},
     TFailCase{"WrongSeparator", {{fdNotch, "40,5"}}, C, P, TErrorKind::ekConvert, true, nullptr},
     TFailCase{"BeyondExtended", {{fdCapacitance, "1e4999"}}, C, P, TErrorKind::ekConvert, false, nullptr}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+TEST(Recalculate, AFrequencyBeyondDoubleOverflowsWhenStored)
+{
+    TRecalcInput input = StartUp(".");
+    input.Texts[fdFrequency] = "1e1000";  // f = 1e1003 Hz fits the extended type, not a double
+    TModuleValues values;
+    const TRecalcOutcome out = Recalculate(input, values);
+    EXPECT_EQ(out.Error, TErrorKind::ekOverflow);
+    EXPECT_EQ(out.ComponentText, std::nullopt);
+}
+
 TEST(Recalculate, ZeroOverZeroIsAnInvalidOperation)
 {
-    // A huge frequency makes the stored inductance underflow to zero; with Z = 0
-    // the parallel circuit Q is then 0 / 0.
+    // A huge frequency and capacitance make the stored inductance underflow to
+    // zero; with Z = 0 the parallel circuit Q is then 0 / 0.
     TRecalcInput input = StartUp(".");
-    input.Texts[fdFrequency] = "1e1000";
-    input.Texts[fdCapacitance] = "1e1000";
     TModuleValues values;
-    TRecalcOutcome out = Recalculate(input, values);
-    EXPECT_EQ(out.Error, TErrorKind::ekOverflow);  // f = 1e1003 Hz does not fit a double
-
     input.Texts[fdFrequency] = "1e300";
     input.Texts[fdCapacitance] = "1e300";
     input.Texts[fdImpedance] = "0.0";
-    out = Recalculate(input, values);
+    const TRecalcOutcome out = Recalculate(input, values);
     EXPECT_EQ(values.IndHenry, 0.0);
     EXPECT_EQ(out.ComponentText, "0.00");
     EXPECT_EQ(out.Error, TErrorKind::ekInvalidOp);
@@ -206,7 +212,6 @@ TEST(Recalculate, ReportsTheConvertedTextUnchanged)
     EXPECT_EQ(out.ErrorMessage, "'  7.100 ' ist kein gültiger Fließkommawert");
 }
 
-// The decimals of a capacitance follow the exact thresholds 1e-10 F and 1e-11 F.
 TEST(CheckedStores, OverflowExactlyWhereRoundingGivesInfinity)
 {
     const Extended maxDouble = std::numeric_limits<double>::max();
@@ -223,6 +228,7 @@ TEST(CheckedStores, OverflowExactlyWhereRoundingGivesInfinity)
     EXPECT_EQ(checked::StoreSingle(1e-60L), 0.0f);  // underflow is no error
 }
 
+// The decimals of a capacitance follow the exact thresholds 1e-10 F and 1e-11 F.
 TEST(PicofaradText, DecidesOnTheStoredValueAgainstExtendedThresholds)
 {
     const double nearHundred = 1e-10;  // lies just above 1e-10
@@ -231,6 +237,17 @@ TEST(PicofaradText, DecidesOnTheStoredValueAgainstExtendedThresholds)
     EXPECT_EQ(PicofaradText(std::nextafter(nearHundred, 0.0), "."), "100.0");
     EXPECT_EQ(PicofaradText(nearTen, "."), "10.00");
     EXPECT_EQ(PicofaradText(std::nextafter(nearTen, 1.0), ","), "10,0");
+}
+
+// The coil Q is shown from exactly 1 up; below that it means nothing.
+TEST(ComputeCoilQ, ShowsExactlyOneAndHidesLess)
+{
+    TModuleValues values;
+    values.QCircuit = 0.5f;
+    EXPECT_EQ(ComputeCoilQ(values, 1.0, "."), "1.0");  // 1 / (1/0.5 - 1/1) = 1 exactly
+    EXPECT_EQ(values.QCoil, 1.0f);
+    EXPECT_EQ(ComputeCoilQ(values, 1.01, "."), "???");                      // 0.99
+    EXPECT_EQ(ComputeCoilQ(values, 0.4, "."), "???");                      // negative
 }
 
 TEST(MicrohenryText, DecidesOnTheUnroundedValue)

@@ -16,9 +16,8 @@ private slots:
         TAEdit edit;
         QCOMPARE(edit.Alignment(), TAEdit::eaCenter);
         QCOMPARE(edit.alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
-        QCOMPARE(sizeof(TAEdit::TAlign), std::size_t{1});
-        QCOMPARE(int(TAEdit::eaLeft), 0);
-        QCOMPARE(int(TAEdit::eaRight), 2);
+        static_assert(sizeof(TAEdit::TAlign) == 1);
+        static_assert(TAEdit::eaLeft == 0 && TAEdit::eaCenter == 1 && TAEdit::eaRight == 2);
     }
 
     void settingTheAlignmentKeepsFocusAndSelection_data()
@@ -64,6 +63,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&window));
         first->setFocus();
         QSignalSpy exits(first, &TAEdit::Exit);
+        QSignalSpy secondExits(second, &TAEdit::Exit);
 
         QTest::keyClick(first, Qt::Key_Tab);
         QCOMPARE(exits.size(), 1);
@@ -72,8 +72,8 @@ private slots:
 
         QTest::mouseClick(first, Qt::LeftButton);
         QVERIFY(first->hasFocus());
-        QSignalSpy secondExits(second, &TAEdit::Exit);
-        QCOMPARE(secondExits.size(), 0);
+        QCOMPARE(secondExits.size(), 1);  // a click away is an exit too
+        QCOMPARE(secondExits[0][1].value<Qt::FocusReason>(), Qt::MouseFocusReason);
 
         QWidget other;
         other.show();

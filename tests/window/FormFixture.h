@@ -19,7 +19,8 @@ public:
         Form->SetSeparatorSource([separator] { return separator; });
         Form->show();
         Form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(Form.get()));
+        // A QVERIFY here would only leave the constructor; without an active window no test can go on.
+        if (!QTest::qWaitForWindowActive(Form.get())) qFatal("the main window did not become active");
     }
 
     template <typename T = QWidget>

@@ -103,6 +103,29 @@ private slots:
         QCOMPARE(boxes.Boxes.size(), 1);
     }
 
+    // Under X11 the box takes the release of a dropped click: the next press
+    // must not wait for it, or the good click after it loses its own release.
+    void aDroppedPressWithoutReleaseLeavesTheNextClickWhole()
+    {
+        TFormFixture f;
+        TAEdit* capQ = f.Edit("AEdit6");
+        auto* series = f.Control<QRadioButton>("RadioButton2");
+        TFormFixture::ClickInto(capQ);
+        TFormFixture::Paste(capQ, QString());
+
+        TBoxAnswerer boxes;
+        QTest::mousePress(series, Qt::LeftButton, {}, QPoint(8, series->height() / 2));
+        QTRY_COMPARE(boxes.Boxes.size(), 1);
+        QTRY_COMPARE(TFormFixture::Focused(), QStringLiteral("AEdit6"));
+        QVERIFY(!series->isChecked());
+
+        QTest::keyClicks(capQ, "2000");
+        Click(series);
+        QVERIFY(series->isChecked());
+        QCOMPARE(f.Caption("Label5"), QStringLiteral("178"));
+        QCOMPARE(boxes.Boxes.size(), 1);
+    }
+
     void aClickWhoseExitEndsInAnErrorShowsOneBox()
     {
         TFormFixture f;

@@ -118,6 +118,29 @@ private slots:
         QCOMPARE(boxes.Boxes.size(), 1);
     }
 
+    // A refused Tab also remembers the control it was heading for; that is
+    // forgotten at once, so a later click there is a whole click.
+    void aClickAfterARefusedTabPlacesTheCaret()
+    {
+        TFormFixture f;
+        TAEdit* notch = f.Edit("AEdit4");
+        TAEdit* z = f.Edit("AEdit5");
+        notch->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(notch, Qt::Key_Backspace);  // the whole text was selected
+
+        TBoxAnswerer boxes;
+        QTest::keyClick(notch, Qt::Key_Tab);
+        QTRY_COMPARE(boxes.Boxes.size(), 1);
+        QTRY_COMPARE(TFormFixture::Focused(), QStringLiteral("AEdit4"));
+        QTest::keyClicks(notch, "40");
+        QCOMPARE(z->cursorPosition(), 2);
+        QTest::mouseClick(z, Qt::LeftButton, {}, QPoint(3, z->height() / 2));  // left of "50"
+        QCOMPARE(TFormFixture::Focused(), QStringLiteral("AEdit5"));
+        QCOMPARE(z->cursorPosition(), 0);
+        QVERIFY(!z->hasSelectedText());
+        QCOMPARE(boxes.Boxes.size(), 1);
+    }
+
     // Typing hardly reaches two failing fields at once; set directly, the first in check order wins.
     void theFirstFailingFieldInOrderGetsTheFocus()
     {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The circuit (parallel or series fixture) and the entry mode (C or L typed):
 // each switch adjusts the window, then recalculates.
 #include "TForm10.h"
@@ -28,7 +29,7 @@ void TForm10::RadioButton2Click(QObject* Sender)
 void TForm10::RadioGroup1Click(QObject* Sender)
 {
     // The field of the computed value is read-only; the other takes the focus.
-    const bool capacitanceEntry = RadioGroup1Items->checkedId() == 0;
+    const bool capacitanceEntry = EntryMode() == measure::TEntryMode::emCapacitance;
     AEdit2->setReadOnly(capacitanceEntry);
     AEdit1->setReadOnly(!capacitanceEntry);
     TAEdit* const entry = capacitanceEntry ? AEdit1 : AEdit2;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // AEditExit: the recalculation cycle of the window. It runs when a number field
 // is left for another control, at the first activation and after every switch
 // of circuit or entry mode. The arithmetic is measure::Recalculate; this file
@@ -8,7 +9,6 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QScopedValueRollback>
-#include <QTimer>
 
 namespace {
 
@@ -22,9 +22,8 @@ measure::TRecalcInput TForm10::CurrentInput() const
 {
     measure::TRecalcInput input;
     for (int i = 0; i < measure::fdCount; ++i) input.Texts[i] = Field(measure::TField(i))->text().toStdString();
-    input.Mode = RadioGroup1Items->checkedId() == 1 ? measure::TEntryMode::emInductance
-                                                    : measure::TEntryMode::emCapacitance;
-    input.Circuit = RadioButton1->isChecked() ? measure::TCircuit::ccParallel : measure::TCircuit::ccSeries;
+    input.Mode = EntryMode();
+    input.Circuit = Circuit();
     input.Separator = FDecimalSeparator.toStdString();
     return input;
 }
@@ -42,7 +41,7 @@ void TForm10::AEditExit(QObject* Sender)
             RefuseFocusMove(Field(*outcome.FailedCheck), movingTo);
             return;
         }
-        ApplyOutcome(outcome, input.Mode);
+        ApplyOutcome(outcome);
         if (outcome.Error != measure::TErrorKind::ekNone) ReportError(FromUtf8(outcome.ErrorMessage), movingTo);
     } catch (const std::exception& error) {  // no exception may unwind through Qt
         ReportError(QString::fromUtf8(error.what()), movingTo);
@@ -59,9 +58,9 @@ void TForm10::ReportError(const QString& message, QWidget* movingTo)
 }
 
 // Writes what the run computed, as far as it got.
-void TForm10::ApplyOutcome(const measure::TRecalcOutcome& outcome, measure::TEntryMode mode)
+void TForm10::ApplyOutcome(const measure::TRecalcOutcome& outcome)
 {
-    if (outcome.ComponentText) Field(outcome.ComponentField(mode))->setText(FromUtf8(*outcome.ComponentText));
+    if (outcome.ComponentText) Field(outcome.ComponentField)->setText(FromUtf8(*outcome.ComponentText));
     if (outcome.CircuitQText) ShowResult(Label5, FromUtf8(*outcome.CircuitQText));
     if (outcome.CoilQText) ShowResult(Label10, FromUtf8(*outcome.CoilQText));
 }
@@ -84,12 +83,8 @@ void TForm10::RefuseFocusMove(TAEdit* failed, QWidget* movingTo)
     if (movingTo != failed) DropClickOn(movingTo);
 }
 
-// Qt gives the focus on a mouse press before it delivers the press; when that
-// focus move ended in a box, the press and its release are swallowed (see
-// eventFilter). Only the press being dispatched now can be meant.
+// Only a click on a control of this window can have moved the focus here.
 void TForm10::DropClickOn(QWidget* target)
 {
-    if (target == nullptr || target->window() != this) return;
-    FRefusedTarget = target;
-    QTimer::singleShot(0, this, [this] { FRefusedTarget = nullptr; });
+    if (target != nullptr && target->window() == this) FDroppedClick.Drop(target);
 }
