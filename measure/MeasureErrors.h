@@ -1,9 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The errors that end a recalculation, with the texts the user sees.
 // The error report adds the closing full stop; these texts carry none.
 #pragma once
 
-#include <stdexcept>
+#include <exception>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace measure {
 
@@ -15,15 +18,17 @@ enum class TErrorKind : unsigned char {
     ekInvalidOp,   // 0 / 0 and the like
 };
 
-class EMeasureError : public std::runtime_error {
+// The message is held once: a pasted field text may be megabytes long.
+class EMeasureError : public std::exception {
 public:
     TErrorKind Kind() const noexcept { return FKind; }
     // The whole message; what() stops at a NUL that a pasted field text may hold.
     const std::string& Message() const noexcept { return FMessage; }
+    std::string TakeMessage() noexcept { return std::move(FMessage); }
+    const char* what() const noexcept override { return FMessage.c_str(); }
 
 protected:
-    EMeasureError(TErrorKind kind, const std::string& message)
-        : std::runtime_error(message), FKind(kind), FMessage(message) {}
+    EMeasureError(TErrorKind kind, std::string message) : FKind(kind), FMessage(std::move(message)) {}
 
 private:
     TErrorKind FKind;
@@ -33,8 +38,16 @@ private:
 class EConvertError : public EMeasureError {
 public:
     // The field text goes into the message unchanged.
-    explicit EConvertError(const std::string& fieldText)
-        : EMeasureError(TErrorKind::ekConvert, "'" + fieldText + "' ist kein gültiger Fließkommawert") {}
+    explicit EConvertError(std::string_view fieldText) : EMeasureError(TErrorKind::ekConvert, Compose(fieldText)) {}
+
+private:
+    static std::string Compose(std::string_view fieldText)
+    {
+        constexpr std::string_view kRest = "' ist kein gültiger Fließkommawert";
+        std::string message;
+        message.reserve(fieldText.size() + 1 + kRest.size());
+        return message.append("'").append(fieldText).append(kRest);
+    }
 };
 
 class EZeroDivide : public EMeasureError {

@@ -1,5 +1,6 @@
 #include "NotchFormulas.h"
 
+#include "FloatEnvironment.h"
 #include "NumberText.h"
 
 namespace measure {
@@ -22,11 +23,13 @@ int DecimalsForQ(float q) { return q < 10 ? 1 : 0; }
 
 void ScaleFrequency(TModuleValues& values, Extended kiloHertz)
 {
+    const TFloatEnvironment environment;
     values.FreqHz = checked::StoreDouble(Mul(kiloHertz, 1000));
 }
 
 std::string MicrohenryText(double indHenry, std::string_view separator)
 {
+    const TFloatEnvironment environment;
     const Extended microHenry = Mul(indHenry, 1e6L);
     const int decimals = microHenry < 10 ? 2 : microHenry < 100 ? 1 : 0;
     return FormatFixed(microHenry, decimals, separator);
@@ -34,12 +37,14 @@ std::string MicrohenryText(double indHenry, std::string_view separator)
 
 std::string PicofaradText(double capFarad, std::string_view separator)
 {
+    const TFloatEnvironment environment;
     const int decimals = capFarad < kTenPicofarad ? 2 : capFarad < kHundredPicofarad ? 1 : 0;
     return FormatFixed(Mul(capFarad, 1e12L), decimals, separator);
 }
 
 std::string EnterCapacitance(TModuleValues& values, Extended picoFarad, std::string_view separator)
 {
+    const TFloatEnvironment environment;
     values.CapFarad = checked::StoreDouble(Mul(picoFarad, kPico));
     values.IndHenry = checked::StoreDouble(ResonantPartner(values.FreqHz, values.CapFarad));
     return MicrohenryText(values.IndHenry, separator);
@@ -47,6 +52,7 @@ std::string EnterCapacitance(TModuleValues& values, Extended picoFarad, std::str
 
 std::string EnterInductance(TModuleValues& values, Extended microHenry, std::string_view separator)
 {
+    const TFloatEnvironment environment;
     values.IndHenry = checked::StoreDouble(Mul(microHenry, kMicro));
     values.CapFarad = checked::StoreDouble(ResonantPartner(values.FreqHz, values.IndHenry));
     return PicofaradText(values.CapFarad, separator);
@@ -54,6 +60,7 @@ std::string EnterInductance(TModuleValues& values, Extended microHenry, std::str
 
 double NotchFactorOf(float notchDb)
 {
+    const TFloatEnvironment environment;
     const Extended ratio = checked::Exp(Mul(Mul(kLn10, notchDb), kTwentieth));
     return checked::StoreDouble(checked::Sub(ratio, 1));
 }
@@ -61,6 +68,7 @@ double NotchFactorOf(float notchDb)
 std::string ComputeCircuitQ(TModuleValues& values, TCircuit circuit, double notchFactor,
                             std::string_view separator)
 {
+    const TFloatEnvironment environment;
     Extended q = 0;
     switch (circuit) {
     case TCircuit::ccParallel:
@@ -76,6 +84,7 @@ std::string ComputeCircuitQ(TModuleValues& values, TCircuit circuit, double notc
 
 std::string ComputeCoilQ(TModuleValues& values, double capacitorQ, std::string_view separator)
 {
+    const TFloatEnvironment environment;
     const Extended lossDifference = checked::Sub(Div(1, values.QCircuit), Div(1, capacitorQ));
     values.QCoil = checked::StoreSingle(Div(1, lossDifference));
     const std::string text = FormatFixed(values.QCoil, DecimalsForQ(values.QCoil), separator);

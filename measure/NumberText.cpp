@@ -1,7 +1,10 @@
 #include "NumberText.h"
 
+#include "FloatEnvironment.h"
+
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace measure {
@@ -14,12 +17,18 @@ constexpr int kPrecision = 10;          // no result shows more significant digi
 // and the decimal exponent of the last digit: |value| = digits * 10^lastExponent.
 // A long double is m * 2^b with a 64-bit m, so it has a finite decimal expansion;
 // it is built in a base-10^9 big integer, with multiplications by small factors only.
+// Mantissa and exponent are read from the 80-bit encoding itself, so nothing
+// here depends on the x87 precision or rounding in force.
 std::string ExactDigits(Extended magnitude, int& lastExponent)
 {
-    int e = 0;
-    const Extended fraction = std::frexp(magnitude, &e);  // in [0.5, 1)
-    auto m = static_cast<std::uint64_t>(std::ldexp(fraction, 64));
-    int b = e - 64;
+    std::uint64_t m = 0;        // bytes 0-7: the 64-bit mantissa, integer bit included
+    std::uint16_t signExp = 0;  // bytes 8-9: sign and 15-bit biased exponent
+    std::memcpy(&m, &magnitude, sizeof m);
+    std::memcpy(&signExp, reinterpret_cast<const unsigned char*>(&magnitude) + sizeof m, sizeof signExp);
+    const int biased = signExp & 0x7FFF;
+    int b = (biased == 0 ? 1 : biased) - 16383 - 63;  // a denormal has the smallest exponent
+    lastExponent = 0;
+    if (m == 0) return "0";
     while ((m & 1) == 0 && b < 0) {
         m >>= 1;
         ++b;
@@ -79,6 +88,7 @@ bool Increment(std::string& digits)
 
 std::string FormatFixed(Extended value, int decimals, std::string_view separator)
 {
+    const TFloatEnvironment environment;
     if (std::isnan(value)) return "NAN";
     if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
 

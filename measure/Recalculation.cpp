@@ -1,5 +1,6 @@
 #include "Recalculation.h"
 
+#include "FloatEnvironment.h"
 #include "TextToNumber.h"
 
 namespace measure {
@@ -14,6 +15,7 @@ std::optional<TField> FirstFailingField(const TFieldTexts& texts)
 
 TRecalcOutcome Recalculate(const TRecalcInput& input, TModuleValues& values)
 {
+    const TFloatEnvironment environment;
     TRecalcOutcome outcome;
     outcome.ComponentField = input.Mode == TEntryMode::emCapacitance ? fdInductance : fdCapacitance;
     outcome.FailedCheck = FirstFailingField(input.Texts);
@@ -33,9 +35,9 @@ TRecalcOutcome Recalculate(const TRecalcInput& input, TModuleValues& values)
         outcome.CircuitQText = ComputeCircuitQ(values, input.Circuit, notchFactor, sep);
         const double capacitorQ = checked::StoreDouble(number(fdCapacitorQ));
         outcome.CoilQText = ComputeCoilQ(values, capacitorQ, sep);
-    } catch (const EMeasureError& error) {
+    } catch (EMeasureError& error) {
         outcome.Error = error.Kind();
-        outcome.ErrorMessage = error.Message();
+        outcome.ErrorMessage = error.TakeMessage();  // a pasted megabyte is not copied again
     }
     return outcome;
 }

@@ -1,6 +1,9 @@
 #include "TextToNumber.h"
 
+#include "FloatEnvironment.h"
+
 #include <charconv>
+#include <cstdint>
 #include <string>
 
 namespace measure {
@@ -14,7 +17,8 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 Extended TextToExtended(std::string_view text, std::string_view separator)
 {
-    const auto fail = [text]() -> Extended { throw EConvertError(std::string(text)); };
+    const TFloatEnvironment environment;
+    const auto fail = [text]() -> Extended { throw EConvertError(text); };
     std::size_t pos = 0;
     const auto at = [&](char c) { return pos < text.size() && text[pos] == c; };
     const auto digitsFrom = [&]() {
@@ -59,9 +63,9 @@ Extended TextToExtended(std::string_view text, std::string_view separator)
         // Out of range one way or the other: the position of the first significant
         // digit tells which. Above the range the text is not a number we can hold.
         const std::size_t firstInt = intDigits.find_first_not_of('0');
-        const long magnitude = firstInt != std::string_view::npos
-                                   ? static_cast<long>(intDigits.size() - firstInt) + exponent
-                                   : exponent - static_cast<long>(fracDigits.find_first_not_of('0'));
+        const std::int64_t magnitude = firstInt != std::string_view::npos
+                                           ? static_cast<std::int64_t>(intDigits.size() - firstInt) + exponent
+                                           : exponent - static_cast<std::int64_t>(fracDigits.find_first_not_of('0'));
         if (magnitude > 0) return fail();
         return negative ? -0.0L : 0.0L;
     }
