@@ -14,7 +14,16 @@ namespace {
 
 const QString InputErrorText = QStringLiteral("Falscher oder fehlender Eingabewert");
 
-QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+// The message split around the field's text it quotes, which the report may shorten.
+TReportText ReportTextOf(const measure::TRecalcOutcome& outcome)
+{
+    const std::string_view message = outcome.ErrorMessage;
+    const auto [start, length] = outcome.ErrorQuote;
+    return {FromUtf8(message.substr(0, start)), FromUtf8(message.substr(start, length)),
+            FromUtf8(message.substr(start + length))};
+}
 
 } // namespace
 
@@ -42,15 +51,15 @@ void TForm10::AEditExit(QObject* Sender)
             return;
         }
         ApplyOutcome(outcome);
-        if (outcome.Error != measure::TErrorKind::ekNone) ReportError(FromUtf8(outcome.ErrorMessage), movingTo);
+        if (outcome.Error != measure::TErrorKind::ekNone) ReportError(ReportTextOf(outcome), movingTo);
     } catch (const std::exception& error) {  // no exception may unwind through Qt
-        ReportError(QString::fromUtf8(error.what()), movingTo);
+        ReportError({{}, {}, QString::fromUtf8(error.what())}, movingTo);
     }
 }
 
 // The error ends the cycle; the focus move that ran it completes when the box
 // closes. A click that caused the move is dropped: one action, one box.
-void TForm10::ReportError(const QString& message, QWidget* movingTo)
+void TForm10::ReportError(const TReportText& message, QWidget* movingTo)
 {
     ShowErrorReport(this, message);
     activateWindow();  // only a window manager would bring the window back
@@ -68,6 +77,7 @@ void TForm10::ApplyOutcome(const measure::TRecalcOutcome& outcome)
 void TForm10::ShowInputWarning(const QString& text)
 {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Info"), text, QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 

@@ -1,13 +1,27 @@
-// The application's report of an error that ended a handler: a modal box with
-// the application's name as caption, the error icon and OK.
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The application's report of an error that ended a handler: a modal box
+// captioned "L/C-Kalvora", with the error icon and OK. Its text is plain text,
+// never guessed to be rich text, and the box always fits the screen.
 #pragma once
 
 #include <QString>
 
 class QWidget;
 
+// A message in three parts; the middle one (a field's text quoted in it) may
+// be shortened in its middle, with an ellipsis, where the whole would not fit
+// the screen. The other two are always shown whole.
+struct TReportText {
+    QString Before;
+    QString Shortenable;
+    QString After;
+};
+
 // The message as the report shows it: a full stop is appended when the last
 // character's code is above that of the full stop.
 QString WithClosingFullStop(const QString& message);
 
-void ShowErrorReport(QWidget* parent, const QString& message);
+// The shortenable part cut to about `keep` characters, its start and end kept.
+QString ShortenedInTheMiddle(const QString& text, qsizetype keep);
+
+void ShowErrorReport(QWidget* parent, const TReportText& text);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "DroppedClick.h"
+#include "ErrorReport.h"
 #include "Recalculation.h"
 #include "ui_TForm10.h"
 
@@ -56,7 +57,7 @@ private:
     static void ShowResult(QLabel* label, const QString& text);
     void ShowInputWarning(const QString& text);
     void RefuseFocusMove(TAEdit* failed, QWidget* movingTo);
-    void ReportError(const QString& message, QWidget* movingTo);
+    void ReportError(const TReportText& message, QWidget* movingTo);
     void DropClickOn(QWidget* target);
 
     // The keyboard cycle (KeyboardCycle.cpp).

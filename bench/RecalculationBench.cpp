@@ -51,11 +51,33 @@ void BM_FailedCheck(benchmark::State& state)
     Run(state, input);
 }
 
+// Five pasted megabytes: 999,996 leading zeros before each start-up value.
+void BM_FiveMegabyteTexts(benchmark::State& state)
+{
+    measure::TRecalcInput input = StartUp();
+    for (int field : {measure::fdCapacitance, measure::fdFrequency, measure::fdNotch, measure::fdImpedance,
+                      measure::fdCapacitorQ})
+        input.Texts[field] = std::string(1'000'000 - input.Texts[field].size(), '0') + input.Texts[field];
+    Run(state, input);
+    state.SetBytesProcessed(state.iterations() * 5'000'000);
+}
+
+// A pasted megabyte that is no number: the error and its message.
+void BM_MegabyteConversionError(benchmark::State& state)
+{
+    measure::TRecalcInput input = StartUp();
+    input.Texts[measure::fdImpedance] = std::string(1'000'000, 'x');
+    Run(state, input);
+    state.SetBytesProcessed(state.iterations() * 1'000'000);
+}
+
 BENCHMARK(BM_StartUpValues);
 BENCHMARK(BM_InductanceEntrySeries);
 BENCHMARK(BM_ConversionError);
 BENCHMARK(BM_DivisionByZero);
 BENCHMARK(BM_FailedCheck);
+BENCHMARK(BM_FiveMegabyteTexts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MegabyteConversionError)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

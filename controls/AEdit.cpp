@@ -58,15 +58,23 @@ void TAEdit::focusOutEvent(QFocusEvent* event)
     emit Exit(this, event->reason());
 }
 
-// Each code point through the owner's filter; what it lets through, in order.
+// One code point through the owner's filter: what it lets through, or nothing.
 QString TAEdit::Filtered(QStringView typed)
 {
-    QString passed;
+    char32_t key = typed.toUcs4().value(0);
+    FOnKeyPress(this, key);
+    return key != 0 ? QString::fromUcs4(&key, 1) : QString();
+}
+
+// Several characters at once (an input method's commit): each goes through
+// the filter and is inserted as it passes, so the filter sees the text grow.
+// Control characters have done their work in the filter and are not inserted.
+void TAEdit::TypeFiltered(QStringView typed)
+{
     for (char32_t key : typed.toUcs4()) {
         FOnKeyPress(this, key);
-        if (key != 0) passed.append(QString::fromUcs4(&key, 1));
+        if (key >= 0x20 && key != 0x7F && !isReadOnly()) insert(QString::fromUcs4(&key, 1));
     }
-    return passed;
 }
 
 namespace {
@@ -92,6 +100,11 @@ void TAEdit::keyPressEvent(QKeyEvent* event)
         QLineEdit::keyPressEvent(event);
         return;
     }
+    if (typed.toUcs4().size() > 1) {  // a key that types more than one character
+        TypeFiltered(typed);
+        event->accept();
+        return;
+    }
     const QString passed = Filtered(typed);
     if (passed.isEmpty()) {  // swallowed
         event->accept();
@@ -113,9 +126,10 @@ void TAEdit::inputMethodEvent(QInputMethodEvent* event)
         QLineEdit::inputMethodEvent(event);
         return;
     }
-    QInputMethodEvent filtered(event->preeditString(), event->attributes());
-    filtered.setCommitString(Filtered(event->commitString()), event->replacementStart(),
-                             event->replacementLength());
-    QLineEdit::inputMethodEvent(&filtered);
+    // The composition ends (or goes on with the preedit text); the committed
+    // characters then arrive one by one, as if typed.
+    QInputMethodEvent preedit(event->preeditString(), event->attributes());
+    QLineEdit::inputMethodEvent(&preedit);
+    TypeFiltered(event->commitString());
     event->accept();
 }

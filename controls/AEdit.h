@@ -48,6 +48,7 @@ protected:
 private:
     void ApplyAlignment();
     QString Filtered(QStringView typed);
+    void TypeFiltered(QStringView typed);
 
     TAlign FAlignment = eaCenter;
     TKeyPressHandler FOnKeyPress;

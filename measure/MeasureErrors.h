@@ -3,12 +3,19 @@
 // The error report adds the closing full stop; these texts carry none.
 #pragma once
 
+#include <cstddef>
 #include <exception>
 #include <string>
 #include <string_view>
 #include <utility>
 
 namespace measure {
+
+// Where a field's text stands in a message, in bytes.
+struct TTextSpan {
+    std::size_t Start = 0;
+    std::size_t Length = 0;
+};
 
 enum class TErrorKind : unsigned char {
     ekNone,
@@ -25,20 +32,25 @@ public:
     // The whole message; what() stops at a NUL that a pasted field text may hold.
     const std::string& Message() const noexcept { return FMessage; }
     std::string TakeMessage() noexcept { return std::move(FMessage); }
+    // The field's text quoted in the message, if any (a front end may shorten it to fit).
+    TTextSpan Quoted() const noexcept { return FQuoted; }
     const char* what() const noexcept override { return FMessage.c_str(); }
 
 protected:
-    EMeasureError(TErrorKind kind, std::string message) : FKind(kind), FMessage(std::move(message)) {}
+    EMeasureError(TErrorKind kind, std::string message, TTextSpan quoted = {})
+        : FKind(kind), FMessage(std::move(message)), FQuoted(quoted) {}
 
 private:
     TErrorKind FKind;
     std::string FMessage;
+    TTextSpan FQuoted;
 };
 
 class EConvertError : public EMeasureError {
 public:
     // The field text goes into the message unchanged.
-    explicit EConvertError(std::string_view fieldText) : EMeasureError(TErrorKind::ekConvert, Compose(fieldText)) {}
+    explicit EConvertError(std::string_view fieldText)
+        : EMeasureError(TErrorKind::ekConvert, Compose(fieldText), {1, fieldText.size()}) {}
 
 private:
     static std::string Compose(std::string_view fieldText)

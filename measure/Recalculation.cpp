@@ -37,6 +37,7 @@ TRecalcOutcome Recalculate(const TRecalcInput& input, TModuleValues& values)
         outcome.CoilQText = ComputeCoilQ(values, capacitorQ, sep);
     } catch (EMeasureError& error) {
         outcome.Error = error.Kind();
+        outcome.ErrorQuote = error.Quoted();
         outcome.ErrorMessage = error.TakeMessage();  // a pasted megabyte is not copied again
     }
     return outcome;

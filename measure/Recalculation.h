@@ -42,6 +42,7 @@ struct TRecalcOutcome {
     std::optional<std::string> CoilQText;      // for Label10, "???" below 1
     TErrorKind Error = TErrorKind::ekNone;     // what ended the run early, if anything
     std::string ErrorMessage;                  // its text, without the closing full stop
+    TTextSpan ErrorQuote;                      // where a conversion error quotes the field's text
 };
 
 // The first field, in check order, whose text is empty or exactly "0".

@@ -12,6 +12,9 @@ struct TBoxRecord {
     QString Caption;
     QString Text;
     QMessageBox::Icon Icon;
+    Qt::TextFormat Format;
+    QRect Geometry;      // the box on the screen
+    QRect OkGeometry;    // its OK button, within the box
 };
 
 class TBoxAnswerer : public QObject {
@@ -31,7 +34,9 @@ private:
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (box == nullptr || !box->isVisible() || FAnswering) return;
         FAnswering = true;
-        Boxes.append({box->windowTitle(), box->text(), box->icon()});
+        QAbstractButton* ok = box->button(QMessageBox::Ok);
+        Boxes.append({box->windowTitle(), box->text(), box->icon(), box->textFormat(), box->frameGeometry(),
+                      QRect(ok->mapTo(box, QPoint(0, 0)), ok->size())});
         QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
         FAnswering = false;
     }

@@ -23,7 +23,10 @@ class TSoakTest : public QObject {
     const QStringList FGoodPastes{"7100", "40", "50", "2000", "500", "1", "0,5", "6", "12,5", "3,3", "14000", "47"};
     const QStringList FBadPastes{"", "0", "00", ".", ",", "-", "-,", "0,0", "1e400", "1e4999", "5O", "763,7",
                                  "765,6", "1e-4000", "  12 ", "\t1", "99999999999999", "1.5", "1.500,5", "abc",
-                                 "1E-9", "1e300", "+3", "1e", "Ä", QString(QChar(0)) + "1"};
+                                 "1E-9", "1e300", "+3", "1e", "Ä", QString(QChar(0)) + "1",
+                                 "<a href=\"x\">7100</a>", QStringLiteral("<table><tr><td>").repeated(30) + "7100",
+                                 QString::fromUcs4(U"7\U0001F6001"), QStringLiteral("12 ").repeated(2000),
+                                 QString(60000, u'0') + "7100", QStringLiteral("7100\n").repeated(500)};
 
     measure::TRecalcInput CurrentInput(const TFormFixture& f) const
     {
