@@ -58,11 +58,17 @@ void TForm10::AEditExit(QObject* Sender)
 }
 
 // The error ends the cycle; the focus move that ran it completes when the box
-// closes. A click that caused the move is dropped: one action, one box.
+// closes. A field reached by Tab or Enter then has its whole text selected, as
+// ever; one reached by a click gets the click, which places the caret. A click
+// on a radio control is dropped: one action, one box.
 void TForm10::ReportError(const TReportText& message, QWidget* movingTo)
 {
     ShowErrorReport(this, message);
     activateWindow();  // only a window manager would bring the window back
+    if (auto* field = qobject_cast<TAEdit*>(movingTo)) {
+        if (FExitReason != Qt::MouseFocusReason) field->SelectAllOnArrival();
+        return;
+    }
     DropClickOn(movingTo);
 }
 

@@ -9,7 +9,9 @@ void SetUpApplication()
 {
     // The form names the classic Windows dialog font; Liberation Sans has close metrics.
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("L/C-Kalvora"));
+    // The desktop names and groups the program by its desktop entry, whose
+    // Name is "L/C-Kalvora". No display name is set: Qt would append it to
+    // every window title, and the titles are exactly the window's own.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.tamvelk.Kalvora"));
     // The sizes a taskbar or window switcher takes from the window; menus and
     // launchers find the larger ones through the desktop entry. QIcon decodes

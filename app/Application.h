@@ -1,5 +1,6 @@
 // What the program sets up for the whole application before its window:
-// the title "L/C-Kalvora" (taskbar, error reports) and the icon.
+// the font the form is designed with, the desktop entry that names the program
+// "L/C-Kalvora" in the taskbar, and the icon.
 #pragma once
 
 void SetUpApplication();

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QWindow>
 
 #include <algorithm>
 #include <utility>
@@ -123,7 +124,10 @@ void TForm10::BindEvents()
 {
     for (int i = 0; i < measure::fdCount; ++i) {
         TAEdit* const edit = Field(measure::TField(i));
-        connect(edit, &TAEdit::Exit, this, [this](TAEdit* sender, Qt::FocusReason) { AEditExit(sender); });
+        connect(edit, &TAEdit::Exit, this, [this](TAEdit* sender, Qt::FocusReason reason) {
+            FExitReason = reason;
+            AEditExit(sender);
+        });
         edit->SetOnKeyPress([this](TAEdit* sender, char32_t& key) { AEditKeyPress(sender, key); });
     }
     // A radio control's OnClick runs when a click (or an arrow key) checks it;
@@ -169,19 +173,30 @@ measure::TCircuit TForm10::Circuit() const
     return measure::TCircuit(CircuitGroup->checkedId());
 }
 
+// OnActivate: the first activation computes the start-up values, before the
+// first control gets the focus. Some desktops show a new window without
+// activating it, so the first time the window is on the screen counts too,
+// whichever comes first: it never shows the placeholders beside computed
+// fields. Later activations (a box closed, back from another application,
+// restored) do nothing. A window started minimised computes when restored.
+void TForm10::RunFirstRecalculation()
+{
+    if (FActivated || isMinimized() || !isVisible()) return;
+    FActivated = true;
+    AEditExit(this);
+}
+
 bool TForm10::event(QEvent* event)
 {
-    // OnActivate: the first activation computes the start-up values, before the
-    // first control gets the focus. Later activations (a box closed, back from
-    // another application, restored) do nothing. A window started minimised is
-    // first activated when it is restored.
-    const bool activation = event->type() == QEvent::WindowActivate
-                            || (event->type() == QEvent::WindowStateChange && isActiveWindow());
-    if (activation && !FActivated && !isMinimized()) {
-        FActivated = true;
-        AEditExit(this);
-    }
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowStateChange)
+        RunFirstRecalculation();  // a state change: restored from minimised
     return QWidget::event(event);
+}
+
+void TForm10::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!FActivated) windowHandle()->installEventFilter(this);  // to see it exposed
 }
 
 void TForm10::changeEvent(QEvent* event)
@@ -192,6 +207,10 @@ void TForm10::changeEvent(QEvent* event)
 
 bool TForm10::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed()) {
+        RunFirstRecalculation();
+        return false;
+    }
     if (event->type() == QEvent::KeyPress && IsRadioControl(watched))
         return ArrowKeyInRadioControl(static_cast<QWidget*>(watched), static_cast<QKeyEvent*>(event));
     return QWidget::eventFilter(watched, event);

@@ -40,6 +40,7 @@ public:
 protected:
     bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool focusNextPrevChild(bool next) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -71,6 +72,9 @@ private:
     QString FDecimalSeparator = ".";
     TSeparatorSource FSeparatorSource;
     TDroppedClick FDroppedClick;
-    bool FActivated = false;        // the first activation recalculates, no later one
+    void RunFirstRecalculation();
+
+    Qt::FocusReason FExitReason = Qt::OtherFocusReason;  // how the field being left lost the focus
+    bool FActivated = false;        // the first showing or activation recalculates, no later one
     bool FInRecalculation = false;  // a box's nested loop must not start a second cycle
 };

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QPointer>
 #include <QTimer>
 #include <QtTest>
 
@@ -34,6 +35,14 @@ private:
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (box == nullptr || !box->isVisible() || FAnswering) return;
         FAnswering = true;
+        // A box that is still up after its OK was clicked (a busy X server may
+        // not have made it ready for input yet) is clicked again, not counted again.
+        if (box == FLast) {
+            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+            FAnswering = false;
+            return;
+        }
+        FLast = box;
         QAbstractButton* ok = box->button(QMessageBox::Ok);
         Boxes.append({box->windowTitle(), box->text(), box->icon(), box->textFormat(), box->frameGeometry(),
                       QRect(ok->mapTo(box, QPoint(0, 0)), ok->size())});
@@ -42,5 +51,6 @@ private:
     }
 
     QTimer FTimer;
+    QPointer<QMessageBox> FLast;
     bool FAnswering = false;
 };

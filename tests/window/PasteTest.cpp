@@ -106,7 +106,10 @@ private slots:
         QVERIFY2(box.Geometry.height() <= screen.height() && box.Geometry.width() <= screen.width(),
                  qPrintable(QStringLiteral("%1 x %2 on %3 x %4").arg(box.Geometry.width()).arg(box.Geometry.height())
                                 .arg(screen.width()).arg(screen.height())));
-        QVERIFY(QRect(QPoint(0, 0), box.Geometry.size()).contains(box.OkGeometry));
+        QVERIFY2(QRect(QPoint(0, 0), box.Geometry.size()).contains(box.OkGeometry),
+                 qPrintable(QStringLiteral("OK at %1,%2 %3 x %4 in a box of %5 x %6")
+                                .arg(box.OkGeometry.x()).arg(box.OkGeometry.y()).arg(box.OkGeometry.width())
+                                .arg(box.OkGeometry.height()).arg(box.Geometry.width()).arg(box.Geometry.height())));
         const QString rest = QStringLiteral("' ist kein gültiger Fließkommawert.");
         QVERIFY(Unwrapped(box.Text).endsWith(rest));
         QVERIFY(box.Text.startsWith(u'\''));

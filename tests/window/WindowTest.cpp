@@ -118,6 +118,40 @@ private slots:
         QCOMPARE(boxes.Boxes.size(), 1);
     }
 
+    // The move that ran into the error report completes when the box closes:
+    // a field reached by the keyboard is wholly selected, so typing replaces
+    // its text; one reached by a click has the caret where the click put it.
+    void theFieldReachedAfterAnErrorReport_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("Tab") << "Tab" << "30";
+        QTest::newRow("Enter") << "Enter" << "30";
+        QTest::newRow("click left of the text") << "click" << "3040";
+    }
+
+    void theFieldReachedAfterAnErrorReport()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, typed);
+        TFormFixture f;
+        TAEdit* freq = f.Edit("AEdit3");
+        TAEdit* notch = f.Edit("AEdit4");
+        TFormFixture::ClickInto(freq);
+        TFormFixture::Paste(freq, QStringLiteral("abc"));
+
+        TBoxAnswerer boxes;
+        if (how == "Tab") QTest::keyClick(freq, Qt::Key_Tab);
+        if (how == "Enter") QTest::keyClick(freq, Qt::Key_Return);
+        if (how == "click") QTest::mouseClick(notch, Qt::LeftButton, {}, QPoint(3, notch->height() / 2));
+        QTRY_COMPARE(boxes.Boxes.size(), 1);
+        QCOMPARE(boxes.Boxes[0].Text, QStringLiteral("'abc' ist kein gültiger Fließkommawert."));
+        QTRY_COMPARE(TFormFixture::Focused(), QStringLiteral("AEdit4"));
+        QTest::keyClicks(notch, "3");
+        QTest::keyClicks(notch, "0");
+        QCOMPARE(notch->text(), typed);
+    }
+
     // A refused Tab also remembers the control it was heading for; that is
     // forgotten at once, so a later click there is a whole click.
     void aClickAfterARefusedTabPlacesTheCaret()
@@ -134,6 +168,8 @@ private slots:
         QTRY_COMPARE(TFormFixture::Focused(), QStringLiteral("AEdit4"));
         QTest::keyClicks(notch, "40");
         QCOMPARE(z->cursorPosition(), 2);
+        QVERIFY(QTest::qWaitForWindowActive(f.Form.get()));  // a user clicks into the window once it is back
+        QCoreApplication::processEvents();  // and the click comes through the event loop
         QTest::mouseClick(z, Qt::LeftButton, {}, QPoint(3, z->height() / 2));  // left of "50"
         QCOMPARE(TFormFixture::Focused(), QStringLiteral("AEdit5"));
         QCOMPARE(z->cursorPosition(), 0);
