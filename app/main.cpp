@@ -1,11 +1,14 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // L/C-Kalvora: the notch-method Q meter for radio amateurs.
 #include "Application.h"
+#include "CommandLine.h"
 #include "TForm10.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
+    if (const std::optional<int> status = AnswerCommandLine(argc, argv)) return *status;
     QApplication application(argc, argv);
     SetUpApplication();
     TForm10 form;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The floor to compare with: a plain Qt window with the same kinds and number
 // of controls (labels, panels, group boxes, radio buttons, line edits, empty
 // pictures) and the same texts, built in code in the default font, with no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ends a start-up benchmark: quits the application right after the watched
 // widget has been painted in a state that counts as ready.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One whole recalculation through the core: conversions, arithmetic, texts.
 #include "Recalculation.h"
 

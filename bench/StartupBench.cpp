@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starts like the program (same set-up, same window, same first recalculation)
 // and exits as soon as the window has been painted with the computed values.
 #include "Application.h"

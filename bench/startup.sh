@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Start-up of the calculator against a bare Qt window, under Xvfb: hyperfine in
 # alternating rounds after a warm-up, then the ratio of the medians; peak memory
 # of each from /usr/bin/time -v.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared by the fuzz targets: a separator chosen from the input, and the
 // grammar every result text must follow.
 #pragma once

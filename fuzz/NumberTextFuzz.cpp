@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any long double and decimal count: the text follows the number-text grammar,
 // and reading it back gives the value rounded as the rules say.
 #include "FuzzInput.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One whole recalculation from six arbitrary texts, mode, circuit and
 // separator: a result, a failed check or one of the four errors, with
 // well-formed texts written in step order.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Extended-precision arithmetic that raises our errors where an x87 with the
 // division-by-zero, overflow and invalid-operation traps unmasked would trap.
 // Each operation checks its own result, so nothing depends on the floating-point

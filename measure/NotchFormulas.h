@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The notch method: a parallel LC circuit in the series path, or a series LC
 // circuit across the load, between a source and a load of impedance Z, gives a
 // notch of depth dB at resonance. From it and C or L follow the other component,

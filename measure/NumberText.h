@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Result texts: fixed-point with 0, 1 or 2 decimals at 10 significant digits,
 // scientific from 1E10 up, written with the given decimal separator.
 #pragma once

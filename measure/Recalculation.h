@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One whole recalculation from the six field texts: the input checks, the
 // conversions and the formulas in their fixed order. It tells what it wrote
 // and where it stopped; a front end applies the writes and then reports the stop.

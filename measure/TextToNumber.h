@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Field text to number, in the one grammar the calculator accepts:
 //   blanks* [+|-] digits* [separator digits*] [(E|e) [+|-] digits*] blanks*
 // Blanks are spaces only. At least one digit or the separator must be there

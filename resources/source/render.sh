@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders the pictures and icons from their SVG sources (needs librsvg2-bin,
 # imagemagick and fonts-liberation2). The results are committed; run this only
 # after changing a source.

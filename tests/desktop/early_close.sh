@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts the program COUNT times (default 30) and asks the window manager to
 # close its window the moment the window manager lists it (_NET_CLOSE_WINDOW,
 # which openbox passes on as WM_DELETE_WINDOW), whatever the start-up is doing.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The window on Wayland, in a headless weston (which never activates a window):
 # it shows computed results, and the title it sends the compositor
 # (xdg_toplevel.set_title, read from the client's protocol log) is exactly its own.

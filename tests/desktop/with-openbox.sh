@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a command on a private X server (Xvfb) under a real window manager
 # (openbox), where activation, focus and titles happen as on a desktop.
 #   with-openbox.sh [--no-focus-new] COMMAND [ARG...]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test texts are written with "." and run with each decimal separator.
 #pragma once
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package, installs it into a scratch root, starts the
 # installed program under Xvfb and reads its window through AT-SPI, the
 # interface screen readers use: the computed start-up values must be there.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TAEdit on its own: alignment, and when it reports that the user left it.
 #include "AEdit.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a screen reader hears: every number field is named after its label or
 // radio item, and the two results say what they show and their value.
 #include "Application.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Answers the modal message boxes that a test action opens: records caption,
 // text and icon of each, then presses OK, as a user would.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every text of the window fits its control with the fonts actually used, at
 // the scale the test runs with (QT_SCALE_FACTOR 1, 1.5 and 2 under Xvfb); the
 // window scales as a whole and the circuit pictures are drawn from their 2x

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A shown and activated main window with a pinned decimal separator.
 #pragma once
 

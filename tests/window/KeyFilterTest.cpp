@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What typing does in the number fields: digits and one decimal separator get
 // through, Enter walks the window like Tab, the separator follows the locale.
 #include "Application.h"

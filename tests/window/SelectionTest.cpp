@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Switching the fixture (parallel or series) and the entry mode (C or L),
 // by mouse and by the arrow keys.
 #include "Application.h"

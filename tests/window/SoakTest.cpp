@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A few thousand random user actions on the real window, with a fixed seed:
 // typing, pasting anything, Tab, Shift+Tab, Enter, clicks on fields and radio
 // controls, every box answered. After each action the window must be

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window as a user meets it: start-up values, the keyboard cycle,
 // the input warning and the error report, and the one-time activation.
 #include "BoxAnswerer.h"
