@@ -12,7 +12,7 @@
 
 namespace {
 
-const QString InputErrorText = QStringLiteral("Falscher oder fehlender Eingabewert");
+const QString InputErrorText = QString::fromUtf8(measure::kInputErrorText.data(), measure::kInputErrorText.size());
 
 QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 

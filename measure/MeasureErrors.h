@@ -11,6 +11,9 @@
 
 namespace measure {
 
+// The warning for an empty field or one holding the bare "0" (no full stop).
+inline constexpr std::string_view kInputErrorText = "Falscher oder fehlender Eingabewert";
+
 // Where a field's text stands in a message, in bytes.
 struct TTextSpan {
     std::size_t Start = 0;
@@ -61,6 +64,15 @@ private:
         return message.append("'").append(fieldText).append(kRest);
     }
 };
+
+// The message as an error report shows it: a full stop is appended when its
+// last character's code is above that of the full stop (in UTF-8 every byte of
+// a character beyond ASCII is).
+inline std::string WithClosingFullStop(std::string message)
+{
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') message += '.';
+    return message;
+}
 
 class EZeroDivide : public EMeasureError {
 public:

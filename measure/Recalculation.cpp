@@ -6,9 +6,10 @@
 
 namespace measure {
 
-std::optional<TField> FirstFailingField(const TFieldTexts& texts)
+std::optional<TField> FirstFailingField(const TFieldTexts& texts, bool withCoilQ)
 {
-    for (int i = 0; i < fdCount; ++i) {
+    const int checked = withCoilQ ? fdCount : fdCapacitorQ;
+    for (int i = 0; i < checked; ++i) {
         if (texts[i].empty() || texts[i] == "0") return static_cast<TField>(i);
     }
     return std::nullopt;
@@ -19,7 +20,7 @@ TRecalcOutcome Recalculate(const TRecalcInput& input, TModuleValues& values)
     const TFloatEnvironment environment;
     TRecalcOutcome outcome;
     outcome.ComponentField = input.Mode == TEntryMode::emCapacitance ? fdInductance : fdCapacitance;
-    outcome.FailedCheck = FirstFailingField(input.Texts);
+    outcome.FailedCheck = FirstFailingField(input.Texts, input.WithCoilQ);
     if (outcome.FailedCheck) return outcome;
 
     const std::string_view sep = input.Separator;
@@ -34,6 +35,7 @@ TRecalcOutcome Recalculate(const TRecalcInput& input, TModuleValues& values)
         values.ZOhm = checked::StoreSingle(number(fdImpedance));
         const double notchFactor = NotchFactorOf(values.NotchDb);
         outcome.CircuitQText = ComputeCircuitQ(values, input.Circuit, notchFactor, sep);
+        if (!input.WithCoilQ) return outcome;
         const double capacitorQ = checked::StoreDouble(number(fdCapacitorQ));
         outcome.CoilQText = ComputeCoilQ(values, capacitorQ, sep);
     } catch (EMeasureError& error) {

@@ -33,6 +33,9 @@ struct TRecalcInput {
     TEntryMode Mode = TEntryMode::emCapacitance;
     TCircuit Circuit = TCircuit::ccParallel;
     std::string Separator = ".";  // one character, UTF-8
+    // Without a capacitor Q (a front end that may leave it out) its text is
+    // neither checked nor converted, and the run ends after the circuit Q.
+    bool WithCoilQ = true;
 };
 
 struct TRecalcOutcome {
@@ -46,8 +49,9 @@ struct TRecalcOutcome {
     TTextSpan ErrorQuote;                      // where a conversion error quotes the field's text
 };
 
-// The first field, in check order, whose text is empty or exactly "0".
-std::optional<TField> FirstFailingField(const TFieldTexts& texts);
+// The first field, in check order, whose text is empty or exactly "0";
+// the capacitor Q only when it is used.
+std::optional<TField> FirstFailingField(const TFieldTexts& texts, bool withCoilQ = true);
 
 // Runs the checks and the steps; writes the module values as far as it gets.
 // Never throws one of our errors: they end up in the outcome.

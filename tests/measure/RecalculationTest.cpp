@@ -163,6 +163,30 @@ INSTANTIATE_TEST_SUITE_P(Errors, FailureTest, testing::Values(
     TFailCase{"BeyondExtended", {{fdCapacitance, "1e4999"}}, C, P, TErrorKind::ekConvert, false, nullptr}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+TEST(Recalculate, WithoutACapacitorQEndsAfterTheCircuitQ)
+{
+    TRecalcInput input = StartUp(".");
+    input.WithCoilQ = false;
+    input.Texts[fdCapacitorQ] = "";  // not checked
+    input.Texts[fdNotch] = "0.0";   // Q circuit 0: the coil step would divide by zero
+    TModuleValues values;
+    const TRecalcOutcome out = Recalculate(input, values);
+    EXPECT_EQ(out.FailedCheck, std::nullopt);
+    EXPECT_EQ(out.CircuitQText, "0.0");
+    EXPECT_EQ(out.CoilQText, std::nullopt);
+    EXPECT_EQ(out.Error, TErrorKind::ekNone);
+}
+
+TEST(WithClosingFullStop, AppendsAfterACodeAboveTheFullStop)
+{
+    EXPECT_EQ(WithClosingFullStop("Fehler bei Fließkommaoperation"), "Fehler bei Fließkommaoperation.");
+    EXPECT_EQ(WithClosingFullStop("'x'"), "'x'");
+    EXPECT_EQ(WithClosingFullStop("Wert 5"), "Wert 5.");
+    EXPECT_EQ(WithClosingFullStop("Ende."), "Ende.");
+    EXPECT_EQ(WithClosingFullStop("'Ä"), "'Ä.");
+    EXPECT_EQ(WithClosingFullStop(""), "");
+}
+
 TEST(Recalculate, AFrequencyBeyondDoubleOverflowsWhenStored)
 {
     TRecalcInput input = StartUp(".");
