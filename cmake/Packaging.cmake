@@ -10,11 +10,17 @@ set(generated ${CMAKE_BINARY_DIR}/package)
 execute_process(COMMAND date -u -R -d "${KALVORA_RELEASE_DATE} 12:00"
   OUTPUT_VARIABLE KALVORA_RELEASE_DATE_RFC2822 OUTPUT_STRIP_TRAILING_WHITESPACE)
 configure_file(${PROJECT_SOURCE_DIR}/resources/debian/changelog.in ${generated}/changelog @ONLY)
-configure_file(${PROJECT_SOURCE_DIR}/resources/man/kalvora.1 ${generated}/kalvora.1 @ONLY)
+set(pages kalvora.1)
+if(KALVORA_CLI)
+  list(APPEND pages kalvora-cli.1)
+endif()
+foreach(page ${pages})
+  configure_file(${PROJECT_SOURCE_DIR}/resources/man/${page} ${generated}/${page} @ONLY)
+endforeach()
 
 # Compressed as Debian does: best compression, no name or time stamp inside.
 set(gzipped)
-foreach(file changelog kalvora.1)
+foreach(file changelog ${pages})
   add_custom_command(OUTPUT ${generated}/${file}.gz
     COMMAND gzip -9nc ${generated}/${file} > ${generated}/${file}.gz
     DEPENDS ${generated}/${file})
@@ -22,7 +28,9 @@ foreach(file changelog kalvora.1)
 endforeach()
 add_custom_target(package_files ALL DEPENDS ${gzipped})
 install(FILES ${generated}/changelog.gz ${PROJECT_SOURCE_DIR}/resources/debian/copyright DESTINATION ${doc_dir})
-install(FILES ${generated}/kalvora.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+list(TRANSFORM pages APPEND .gz)
+list(TRANSFORM pages PREPEND ${generated}/)
+install(FILES ${pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kalvora)

@@ -3,7 +3,15 @@
 
 #include "FloatEnvironment.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cfloat>
 #include <charconv>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <stdexcept>
 #include <cstdint>
 #include <string>
 
@@ -13,6 +21,32 @@ namespace {
 constexpr int kExponentReadLimit = 500;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The C form "[-]digits.digits e[-]digits" to the nearest extended value, or
+// nothing when it lies beyond the normal extended range (either way).
+// glibc's from_chars reads it independently of any locale and rounds
+// correctly. MinGW's from_chars goes through double; there the C library's
+// strtold (gdtoa, correctly rounded to 80 bits) reads it, with the decimal
+// point that the C locale in force expects.
+std::optional<Extended> ReadCanonical(std::string& canonical)
+{
+#if defined(__MINGW32__)
+    const char point = *std::localeconv()->decimal_point;
+    std::replace(canonical.begin(), canonical.end(), '.', point);
+    errno = 0;
+    char* end = nullptr;
+    const Extended value = std::strtold(canonical.c_str(), &end);
+    if (errno == ERANGE && (std::isinf(value) || std::fabs(value) < LDBL_MIN)) return std::nullopt;
+    if (end != canonical.c_str() + canonical.size()) throw std::logic_error("canonical form not read whole");
+    return value;
+#else
+    Extended value = 0;
+    const auto [end, ec] = std::from_chars(canonical.data(), canonical.data() + canonical.size(), value);
+    if (ec == std::errc::result_out_of_range) return std::nullopt;
+    if (ec != std::errc() || end != canonical.data() + canonical.size()) throw std::logic_error("canonical form not read whole");
+    return value;
+#endif
+}
 
 } // namespace
 
@@ -54,13 +88,11 @@ Extended TextToExtended(std::string_view text, std::string_view separator)
     while (at(' ')) ++pos;
     if (pos != text.size()) return fail();
 
-    // from_chars reads the C form independently of any locale and rounds correctly.
     std::string canonical(negative ? "-" : "");
     canonical.append(intDigits.empty() ? std::string_view("0") : intDigits);
     canonical.append(".").append(fracDigits).append("e").append(std::to_string(exponent));
-    Extended value = 0;
-    const auto [end, ec] = std::from_chars(canonical.data(), canonical.data() + canonical.size(), value);
-    if (ec == std::errc::result_out_of_range) {
+    const std::optional<Extended> value = ReadCanonical(canonical);
+    if (!value) {
         // Out of range one way or the other: the position of the first significant
         // digit tells which. Above the range the text is not a number we can hold.
         const std::size_t firstInt = intDigits.find_first_not_of('0');
@@ -70,8 +102,7 @@ Extended TextToExtended(std::string_view text, std::string_view separator)
         if (magnitude > 0) return fail();
         return negative ? -0.0L : 0.0L;
     }
-    if (ec != std::errc() || end != canonical.data() + canonical.size()) return fail();
-    return value;
+    return *value;
 }
 
 } // namespace measure

@@ -55,6 +55,19 @@ void SetMxcsrBits(std::uint32_t bits)
     __asm__ volatile("ldmxcsr %0" : : "m"(mxcsr));
 }
 
+// Division by zero, overflow and invalid operation trap, in the x87 and in SSE.
+void UnmaskTraps()
+{
+    std::uint16_t control = 0;
+    __asm__ volatile("fnstcw %0" : "=m"(control));
+    control = static_cast<std::uint16_t>(control & ~(0x01 | 0x04 | 0x08));  // IM, ZM, OM
+    __asm__ volatile("fldcw %0" : : "m"(control));
+    std::uint32_t mxcsr = 0;
+    __asm__ volatile("stmxcsr %0" : "=m"(mxcsr));
+    mxcsr &= ~((1u << 7) | (1u << 9) | (1u << 10));  // IM, ZM, OM
+    __asm__ volatile("ldmxcsr %0" : : "m"(mxcsr));
+}
+
 struct TForeignState {
     const char* Name;
     std::function<void()> Set;
@@ -175,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(Core, ForeignStateTest, testing::Values(
     TForeignState{"FlushToZeroAndDenormalsAreZero", [] { SetMxcsrBits(0x8040); }},
     // Flags the caller had raised must still be raised afterwards.
     TForeignState{"InexactAndUnderflowFlagsRaised", [] { std::feraiseexcept(FE_INEXACT | FE_UNDERFLOW); }},
-    TForeignState{"TrapsUnmasked", [] { feenableexcept(FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID); }}),
+    TForeignState{"TrapsUnmasked", [] { UnmaskTraps(); }}),
     [](const testing::TestParamInfo<TForeignState>& info) { return std::string(info.param.Name); });
 
 } // namespace
