@@ -19,8 +19,14 @@ for _ in $(seq 200); do
 done
 [ -S "$XDG_RUNTIME_DIR/kalvora-test" ] || { echo "weston did not start"; cat "$work/weston.log"; exit 1; }
 
+status=0
 WAYLAND_DISPLAY=kalvora-test QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client \
-  "$test_program" aWindowShownWithoutActivationShowsResults 2>"$work/protocol.log"
+  "$test_program" aWindowShownWithoutActivationShowsResults 2>"$work/protocol.log" || status=$?
+if [ "$status" -ne 0 ]; then
+  grep -v "^\[" "$work/protocol.log" | tail -n 30  # what the program said, without the protocol
+  echo "0 passed, 1 failed"
+  exit 1
+fi
 title="L/C Gütmessung$(printf '%49s' '')Tamvelk"
 titles=$(grep -o 'set_title("[^"]*")' "$work/protocol.log" | sort -u)
 if [ "$titles" != "set_title(\"$title\")" ]; then
