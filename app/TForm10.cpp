@@ -183,6 +183,7 @@ void TForm10::RunFirstRecalculation()
 {
     if (FActivated || isMinimized() || !isVisible()) return;
     FActivated = true;
+    windowHandle()->removeEventFilter(this);  // exposures no longer matter
     AEditExit(this);
 }
 
