@@ -16,13 +16,15 @@ const QString InputErrorText = QString::fromUtf8(measure::kInputErrorText.data()
 
 QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
-// The message split around the field's text it quotes, which the report may shorten.
+// The message split around the field's text it quotes, which the report may
+// shorten, and closed with its full stop.
 TReportText ReportTextOf(const measure::TRecalcOutcome& outcome)
 {
     const std::string_view message = outcome.ErrorMessage;
     const auto [start, length] = outcome.ErrorQuote;
+    const QString stop = measure::NeedsClosingFullStop(message) ? QStringLiteral(".") : QString();
     return {FromUtf8(message.substr(0, start)), FromUtf8(message.substr(start, length)),
-            FromUtf8(message.substr(start + length))};
+            FromUtf8(message.substr(start + length)) + stop};
 }
 
 } // namespace
@@ -53,7 +55,7 @@ void TForm10::AEditExit(QObject* Sender)
         ApplyOutcome(outcome);
         if (outcome.Error != measure::TErrorKind::ekNone) ReportError(ReportTextOf(outcome), movingTo);
     } catch (const std::exception& error) {  // no exception may unwind through Qt
-        ReportError({{}, {}, QString::fromUtf8(error.what())}, movingTo);
+        ReportError({{}, {}, FromUtf8(measure::WithClosingFullStop(error.what()))}, movingTo);
     }
 }
 

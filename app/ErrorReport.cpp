@@ -85,7 +85,7 @@ private:
     void ShowKeeping(qsizetype keep)
     {
         const QString message = FText.Before + ShortenedInTheMiddle(FText.Shortenable, keep) + FText.After;
-        setText(WrappedToWidth(WithClosingFullStop(message), font(), FTextWidth));
+        setText(WrappedToWidth(message, font(), FTextWidth));
     }
 
     bool Fits() const { return width() + kFrameWidth <= FRoom.width() && height() + kFrameHeight <= FRoom.height(); }
@@ -97,12 +97,6 @@ private:
 };
 
 } // namespace
-
-QString WithClosingFullStop(const QString& message)
-{
-    if (!message.isEmpty() && message.back() > QLatin1Char('.')) return message + QLatin1Char('.');
-    return message;
-}
 
 QString ShortenedInTheMiddle(const QString& text, qsizetype keep)
 {

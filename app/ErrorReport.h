@@ -8,18 +8,15 @@
 
 class QWidget;
 
-// A message in three parts; the middle one (a field's text quoted in it) may
-// be shortened in its middle, with an ellipsis, where the whole would not fit
-// the screen. The other two are always shown whole.
+// A message in three parts, as the report shows it (its closing full stop
+// included); the middle one (a field's text quoted in it) may be shortened in
+// its middle, with an ellipsis, where the whole would not fit the screen. The
+// other two are always shown whole.
 struct TReportText {
     QString Before;
     QString Shortenable;
     QString After;
 };
-
-// The message as the report shows it: a full stop is appended when the last
-// character's code is above that of the full stop.
-QString WithClosingFullStop(const QString& message);
 
 // The shortenable part cut to about `keep` characters, its start and end kept.
 QString ShortenedInTheMiddle(const QString& text, qsizetype keep);

@@ -65,12 +65,17 @@ private:
     }
 };
 
-// The message as an error report shows it: a full stop is appended when its
-// last character's code is above that of the full stop (in UTF-8 every byte of
-// a character beyond ASCII is).
+// An error report closes a message with a full stop when its last character's
+// code is above that of the full stop (in UTF-8 every byte of a character
+// beyond ASCII is); all messages here end in a letter and get one.
+inline bool NeedsClosingFullStop(std::string_view message)
+{
+    return !message.empty() && static_cast<unsigned char>(message.back()) > '.';
+}
+
 inline std::string WithClosingFullStop(std::string message)
 {
-    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') message += '.';
+    if (NeedsClosingFullStop(message)) message += '.';
     return message;
 }
 

@@ -180,7 +180,8 @@ TEST(Recalculate, WithoutACapacitorQEndsAfterTheCircuitQ)
 TEST(WithClosingFullStop, AppendsAfterACodeAboveTheFullStop)
 {
     EXPECT_EQ(WithClosingFullStop("Fehler bei Fließkommaoperation"), "Fehler bei Fließkommaoperation.");
-    EXPECT_EQ(WithClosingFullStop("'x'"), "'x'");
+    EXPECT_EQ(WithClosingFullStop("'x'"), "'x'");  // ' is below the full stop
+    EXPECT_EQ(WithClosingFullStop("Achtung!"), "Achtung!");
     EXPECT_EQ(WithClosingFullStop("Wert 5"), "Wert 5.");
     EXPECT_EQ(WithClosingFullStop("Ende."), "Ende.");
     EXPECT_EQ(WithClosingFullStop("'Ä"), "'Ä.");

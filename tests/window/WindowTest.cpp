@@ -3,7 +3,6 @@
 // the input warning and the error report, and the one-time activation.
 #include "BoxAnswerer.h"
 #include "Application.h"
-#include "ErrorReport.h"
 #include "FormFixture.h"
 
 #include <QClipboard>
@@ -240,25 +239,6 @@ private slots:
         QCOMPARE(f.Caption("Label10"), coilQ);
         QTRY_COMPARE(TFormFixture::Focused(), focusAfter);  // the move that ran the cycle completes
         QCOMPARE(edit->text(), text);
-    }
-
-    void theReportClosesMessagesWithAFullStop_data()
-    {
-        QTest::addColumn<QString>("message");
-        QTest::addColumn<QString>("shown");
-        QTest::newRow("letter") << "Fehler bei Fließkommaoperation" << "Fehler bei Fließkommaoperation.";
-        QTest::newRow("full stop") << "Ende." << "Ende.";
-        QTest::newRow("below the full stop") << "Achtung!" << "Achtung!";
-        QTest::newRow("quote") << "'x'" << "'x'";  // ' is below the full stop
-        QTest::newRow("digit") << "Wert 5" << "Wert 5.";
-        QTest::newRow("empty") << "" << "";
-    }
-
-    void theReportClosesMessagesWithAFullStop()
-    {
-        QFETCH(QString, message);
-        QFETCH(QString, shown);
-        QCOMPARE(WithClosingFullStop(message), shown);
     }
 
     void activationRecalculatesOnlyOnce()
