@@ -18,7 +18,4 @@ struct TReportText {
     QString After;
 };
 
-// The shortenable part cut to about `keep` characters, its start and end kept.
-QString ShortenedInTheMiddle(const QString& text, qsizetype keep);
-
 void ShowErrorReport(QWidget* parent, const TReportText& text);
