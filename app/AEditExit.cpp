@@ -31,12 +31,9 @@ TReportText ReportTextOf(const measure::TRecalcOutcome& outcome)
 
 measure::TRecalcInput TForm10::CurrentInput() const
 {
-    measure::TRecalcInput input;
-    for (int i = 0; i < measure::fdCount; ++i) input.Texts[i] = Field(measure::TField(i))->text().toStdString();
-    input.Mode = EntryMode();
-    input.Circuit = Circuit();
-    input.Separator = FDecimalSeparator.toStdString();
-    return input;
+    measure::TFieldTexts texts;
+    for (int i = 0; i < measure::fdCount; ++i) texts[i] = Field(measure::TField(i))->text().toStdString();
+    return measure::RecalcInputOf(std::move(texts), Circuit(), EntryMode(), FDecimalSeparator.toStdString());
 }
 
 void TForm10::AEditExit(QObject* Sender)

@@ -24,10 +24,6 @@ std::string Where(const std::string& file, long line, std::size_t column)
     return file + ":" + std::to_string(line) + ":" + std::to_string(column + 1) + ": ";
 }
 
-// The window never leaves the computed field empty; its text is only checked
-// for being empty or "0", then overwritten. This stands for it.
-constexpr std::string_view kComputedPlaceholder = "computed";
-
 const char* ErrorToken(measure::TErrorKind kind)
 {
     switch (kind) {
@@ -42,19 +38,14 @@ const char* ErrorToken(measure::TErrorKind kind)
 
 measure::TRecalcInput InputOf(const TMeasurement& m, const std::string& separator)
 {
-    const bool capacitanceGiven = m.Mode == measure::TEntryMode::emCapacitance;
-    measure::TRecalcInput input;
-    input.Texts[measure::fdCapacitance] = capacitanceGiven ? m.Texts[coCapacitance] : std::string(kComputedPlaceholder);
-    input.Texts[measure::fdInductance] = capacitanceGiven ? std::string(kComputedPlaceholder) : m.Texts[coInductance];
-    input.Texts[measure::fdFrequency] = m.Texts[coFrequency];
-    input.Texts[measure::fdNotch] = m.Texts[coNotch];
-    input.Texts[measure::fdImpedance] = m.Texts[coImpedance];
-    input.Texts[measure::fdCapacitorQ] = m.Texts[coCapacitorQ];
-    input.Mode = m.Mode;
-    input.Circuit = m.Circuit;
-    input.Separator = separator;
-    input.WithCoilQ = !m.Texts[coCapacitorQ].empty();
-    return input;
+    measure::TFieldTexts texts;
+    texts[measure::fdCapacitance] = m.Texts[coCapacitance];
+    texts[measure::fdInductance] = m.Texts[coInductance];
+    texts[measure::fdFrequency] = m.Texts[coFrequency];
+    texts[measure::fdNotch] = m.Texts[coNotch];
+    texts[measure::fdImpedance] = m.Texts[coImpedance];
+    texts[measure::fdCapacitorQ] = m.Texts[coCapacitorQ];
+    return measure::RecalcInputOf(std::move(texts), m.Circuit, m.Mode, separator, measure::TTextSource::tsMeasurement);
 }
 
 // A number as the shortest text that reads back to it, with the given

@@ -4,6 +4,8 @@
 #include "FloatEnvironment.h"
 #include "TextToNumber.h"
 
+#include <utility>
+
 namespace measure {
 
 std::optional<TField> FirstFailingField(const TFieldTexts& texts, bool withCoilQ)
@@ -13,6 +15,19 @@ std::optional<TField> FirstFailingField(const TFieldTexts& texts, bool withCoilQ
         if (texts[i].empty() || texts[i] == "0") return static_cast<TField>(i);
     }
     return std::nullopt;
+}
+
+TRecalcInput RecalcInputOf(TFieldTexts texts, TCircuit circuit, TEntryMode mode, std::string separator,
+                           TTextSource source)
+{
+    TRecalcInput input{std::move(texts), mode, circuit, std::move(separator)};
+    if (source == TTextSource::tsMeasurement) {
+        // The window never leaves the computed field empty; its text is only
+        // checked for being empty or "0", then overwritten. This stands for it.
+        input.Texts[mode == TEntryMode::emCapacitance ? fdInductance : fdCapacitance] = "computed";
+        input.WithCoilQ = !input.Texts[fdCapacitorQ].empty();
+    }
+    return input;
 }
 
 TRecalcOutcome Recalculate(const TRecalcInput& input, TModuleValues& values)

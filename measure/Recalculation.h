@@ -49,6 +49,16 @@ struct TRecalcOutcome {
     TTextSpan ErrorQuote;                      // where a conversion error quotes the field's text
 };
 
+// Where the six texts come from. The window's fields are checked as they
+// stand. A measurement (a batch row, options, a sweep) gives only the entered
+// component, so the computed one is not checked, and may leave the capacitor Q
+// empty, which ends the run after the circuit Q.
+enum class TTextSource : unsigned char { tsWindowFields, tsMeasurement };
+
+// The one way from texts, circuit and entry mode to a recalculation's input.
+TRecalcInput RecalcInputOf(TFieldTexts texts, TCircuit circuit, TEntryMode mode, std::string separator,
+                           TTextSource source = TTextSource::tsWindowFields);
+
 // The first field, in check order, whose text is empty or exactly "0";
 // the capacitor Q only when it is used.
 std::optional<TField> FirstFailingField(const TFieldTexts& texts, bool withCoilQ = true);

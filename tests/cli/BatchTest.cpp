@@ -32,13 +32,11 @@ std::string WithSeparator(std::string text, const std::string& sep)
 // fields (the computed one holds some earlier text) and the same run.
 TRow WindowResult(const TMeasurement& m, const std::string& sep)
 {
-    measure::TRecalcInput input;
     const bool c = m.Mode == measure::TEntryMode::emCapacitance;
-    input.Texts = {c ? m.Texts[coCapacitance] : "1", c ? "1" : m.Texts[coInductance], m.Texts[coFrequency],
-                   m.Texts[coNotch], m.Texts[coImpedance], m.Texts[coCapacitorQ].empty() ? "1" : m.Texts[coCapacitorQ]};
-    input.Mode = m.Mode;
-    input.Circuit = m.Circuit;
-    input.Separator = sep;
+    const measure::TRecalcInput input = measure::RecalcInputOf(
+        {c ? m.Texts[coCapacitance] : "1", c ? "1" : m.Texts[coInductance], m.Texts[coFrequency], m.Texts[coNotch],
+         m.Texts[coImpedance], m.Texts[coCapacitorQ].empty() ? "1" : m.Texts[coCapacitorQ]},
+        m.Circuit, m.Mode, sep);
     measure::TModuleValues values;
     const measure::TRecalcOutcome out = measure::Recalculate(input, values);
     TRow row(ResultColumns(false).size());

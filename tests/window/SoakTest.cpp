@@ -31,14 +31,15 @@ class TSoakTest : public QObject {
 
     measure::TRecalcInput CurrentInput(const TFormFixture& f) const
     {
-        measure::TRecalcInput input;
-        for (int i = 0; i < measure::fdCount; ++i) input.Texts[i] = f.Edit(qPrintable(FFields[i]))->text().toStdString();
-        input.Mode = f.Control<QRadioButton>("RadioGroup1Item1")->isChecked() ? measure::TEntryMode::emInductance
-                                                                            : measure::TEntryMode::emCapacitance;
-        input.Circuit = f.Control<QRadioButton>("RadioButton1")->isChecked() ? measure::TCircuit::ccParallel
-                                                                             : measure::TCircuit::ccSeries;
-        input.Separator = f.Form->DecimalSeparator().toStdString();
-        return input;
+        measure::TFieldTexts texts;
+        for (int i = 0; i < measure::fdCount; ++i) texts[i] = f.Edit(qPrintable(FFields[i]))->text().toStdString();
+        return measure::RecalcInputOf(
+            std::move(texts),
+            f.Control<QRadioButton>("RadioButton1")->isChecked() ? measure::TCircuit::ccParallel
+                                                                 : measure::TCircuit::ccSeries,
+            f.Control<QRadioButton>("RadioGroup1Item1")->isChecked() ? measure::TEntryMode::emInductance
+                                                                     : measure::TEntryMode::emCapacitance,
+            f.Form->DecimalSeparator().toStdString());
     }
 
 private slots:
