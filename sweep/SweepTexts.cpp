@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "SweepTexts.h"
+
+#include <charconv>
+
+namespace sweep {
+namespace {
+
+std::string WithSeparator(std::string text, const std::string& separator)
+{
+    if (const auto point = text.find('.'); point != std::string::npos) text.replace(point, 1, separator);
+    return text;
+}
+
+} // namespace
+
+std::string FixedText(double value, int decimals, const std::string& separator)
+{
+    char buffer[400];  // the widest double in fixed notation, with its decimals
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    return WithSeparator(std::string(buffer, ec == std::errc() ? end : buffer), separator);
+}
+
+std::string FrequencyKhzText(const TNotch& notch, const std::string& separator)
+{
+    return FixedText(notch.BottomHz / 1000, 2, separator);
+}
+
+std::string DepthDbText(const TNotch& notch, const std::string& separator)
+{
+    return FixedText(notch.DepthDb, 3, separator);
+}
+
+std::string BandwidthKhzText(const TBandwidth& bandwidth, const std::string& separator)
+{
+    return FixedText((bandwidth.HighHz - bandwidth.LowHz) / 1000, 3, separator);
+}
+
+std::string BandwidthQText(const TBandwidth& bandwidth, const std::string& separator)
+{
+    return FixedText(bandwidth.Q, bandwidth.Q < 10 ? 1 : 0, separator);
+}
+
+std::string ShortestText(double value, const std::string& separator)
+{
+    char buffer[64];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return WithSeparator(std::string(buffer, ec == std::errc() ? end : buffer), separator);
+}
+
+} // namespace sweep

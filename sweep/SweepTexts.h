@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The notch's numbers as texts, rounded as printf's %.Nf rounds (exactly,
+// half to even on ties of the binary value) but without regard to the locale,
+// with the given decimal separator.
+#pragma once
+
+#include "Notch.h"
+
+#include <string>
+
+namespace sweep {
+
+std::string FixedText(double value, int decimals, const std::string& separator);
+
+std::string FrequencyKhzText(const TNotch& notch, const std::string& separator);  // 2 decimals
+std::string DepthDbText(const TNotch& notch, const std::string& separator);       // 3 decimals
+std::string BandwidthKhzText(const TBandwidth& bandwidth, const std::string& separator);  // 3 decimals
+// One decimal below 10, none from 10 up.
+std::string BandwidthQText(const TBandwidth& bandwidth, const std::string& separator);
+// The shortest text that reads back to the value ("50", "50.5").
+std::string ShortestText(double value, const std::string& separator);
+
+} // namespace sweep
