@@ -1,0 +1,165 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The reader on small files written here: the power |S21|² it takes from each
+// layout, and the line it names for each fault.
+#include "SweepErrors.h"
+#include "Touchstone.h"
+
+#include <gtest/gtest.h>
+
+using namespace sweep;
+
+namespace {
+
+struct TReadCase {
+    const char* Name;
+    const char* FileName;
+    std::string Text;
+    std::vector<double> FrequencyHz;
+    std::vector<double> Power;  // |S21|² worked out by hand from the text
+    double ReferenceOhm = 50;
+    bool Transmission = false;
+};
+
+void PrintTo(const TReadCase& c, std::ostream* os) { *os << c.Name; }
+
+class ReadTest : public testing::TestWithParam<TReadCase> {};
+
+TEST_P(ReadTest, TakesS21AtEachFrequency)
+{
+    const TReadCase& c = GetParam();
+    const TSweep sweep = ReadTouchstone(c.Text, c.FileName, {c.Transmission});
+    ASSERT_EQ(sweep.FrequencyHz.size(), c.FrequencyHz.size());
+    for (std::size_t i = 0; i < c.FrequencyHz.size(); ++i) {
+        EXPECT_DOUBLE_EQ(sweep.FrequencyHz[i], c.FrequencyHz[i]) << i;
+        EXPECT_NEAR(sweep.Power[i], c.Power[i], 1e-12) << i;
+    }
+    EXPECT_EQ(sweep.ReferenceOhm, c.ReferenceOhm);
+}
+
+const std::vector<double> k123 = {1e9, 2e9, 3e9};
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, ReadTest,
+    testing::Values(
+        // Defaults: GHz, S, MA, R 50; S21 is the second pair of a 2-port point.
+        TReadCase{"NoOptionLine", "a.s2p", "1 0.9 0 0.5 10 0.5 10 0.9 0\n2 0.9 0 0.1 0 0 0 0 0\n3 0 0 1 0 0 0 0 0\n",
+                  k123, {0.25, 0.01, 1}},
+        TReadCase{"OptionsInAnyOrderAndCase", "a.S2P",
+                  "# r 75 Db s mHz\n1 0 0 -20 0 0 0 0 0\n2 0 0 -10 0 0 0 0 0\n3 0 0 0 0 0 0 0 0\n",
+                  {1e6, 2e6, 3e6}, {0.01, 0.1, 1}, 75},
+        TReadCase{"OnlyTheFirstOptionLineCounts", "a.s2p",
+                  "# KHZ S RI R 50\n# HZ Z MA R 1\n1 0 0 0.6 0.8 0 0 0 0\n2 0 0 0.3 0.4 0 0 0 0\n3 0 0 0 0.5 0 0 0 0\n",
+                  {1e3, 2e3, 3e3}, {1, 0.25, 0.25}},
+        TReadCase{"PointOverTwoLinesCommentsCrlfAndBom", "b.s2p",
+                  "\xEF\xBB\xBF! made by hand\r\n# HZ S RI R 50 ! Saver style\r\n10 0 0 0.6 0.8\r\n  0 0 0 0\r\n"
+                  "20 0 0\r\n 0.1 0 0 0 0 0 ! S21 = 0.1\r\n30 0 0 1 0 0 0 0 0\r\n",
+                  {10, 20, 30}, {1, 0.01, 1}},
+        TReadCase{"NoiseBlockIsIgnored", "n.s2p",
+                  "# HZ S MA R 50\n1 0 0 0.5 0 0 0 0 0\n2 0 0 0.2 0 0 0 0 0\n3 0 0 0.9 0 0 0 0 0\n"
+                  "1 2.5 0.3 170 0.2\n2 2.6 0.3 171 0.2\n",
+                  {1, 2, 3}, {0.25, 0.04, 0.81}},
+        TReadCase{"PortsFromTheFirstLine", "sweep.txt",
+                  "# HZ S MA R 50\n1 0 0 0.5 0 0 0 0 0\n2 0 0 0.2 0 0 0 0 0\n3 0 0 0.9 0 0 0 0 0\n",
+                  {1, 2, 3}, {0.25, 0.04, 0.81}},
+        TReadCase{"OnePortAsTransmission", "t.dat", "# HZ S DB R 50\n1 -3 0\n2 -20 90\n3 0 0\n", {1, 2, 3},
+                  {0.501187233627, 0.01, 1}, 50, true},
+        TReadCase{"Version2Order12_21", "v.ts",
+                  "[Version] 2.0\n# Hz S RI R 50\n[Number of Ports] 2\n[Two-Port Data Order] 12_21\n"
+                  "[Number of Frequencies] 3\n[Reference] 75 50\n[Network Data]\n"
+                  "1 9 9 0 0 0.3 0.4 9 9\n2 9 9 0 0 0.1 0 9 9\n3 9 9 0 0 1 0 9 9\n[End]\n",
+                  {1, 2, 3}, {0.25, 0.01, 1}, 75},
+        TReadCase{"Version2Order21_12WithInformationAndNoise", "v.ts",
+                  "[Version] 2.1\n# Hz S RI\n[Number of Ports] 2\n[Two-Port Data Order] 21_12\n"
+                  "[Number of Frequencies] 3\n[Number of Noise Frequencies] 1\n[Begin Information]\nmade [by] hand\n"
+                  "[End Information]\n[Network Data]\n1 9 9 0.3 0.4 0 0\n 9 9\n2 9 9 0.1 0 0 0 9 9\n3 9 9 1 0 0 0 9 9\n"
+                  "[Noise Data]\n1 2 0.5 90 0.3\n[End]\nanything after the end\n",
+                  {1, 2, 3}, {0.25, 0.01, 1}},
+        TReadCase{"Version2LowerMatrixReferenceOnItsOwnLine", "v.ts",
+                  "[Version] 2.0\n# Hz S MA R 50\n[Number of Ports] 2\n[Two-Port Data Order] 12_21\n"
+                  "[Number of Frequencies] 3\n[Reference]\n25\n[Matrix Format] Lower\n[Network Data]\n"
+                  "1 9 0 0.5 0 9 0\n2 9 0 0.1 0 9 0\n3 9 0 1 0 9 0\n",
+                  {1, 2, 3}, {0.25, 0.01, 1}, 25}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+struct TErrorCase {
+    const char* Name;
+    const char* FileName;
+    std::string Text;
+    const char* Message;
+    long Line;
+    bool Transmission = false;
+};
+
+void PrintTo(const TErrorCase& c, std::ostream* os) { *os << c.Name; }
+
+class ReadErrorTest : public testing::TestWithParam<TErrorCase> {};
+
+TEST_P(ReadErrorTest, NamesTheFileAndTheLineAtFault)
+{
+    const TErrorCase& c = GetParam();
+    try {
+        ReadTouchstone(c.Text, c.FileName, {c.Transmission});
+        FAIL() << "read without an error";
+    } catch (const ESweepError& error) {
+        EXPECT_EQ(error.Kind(), TSweepErrorKind::skBadSweep);
+        EXPECT_STREQ(error.what(), c.Message);
+        EXPECT_EQ(error.Line(), c.Line);
+    }
+}
+
+const std::string kPoints = "1 0 0 1 0 0 0 0 0\n2 0 0 0.1 0 0 0 0 0\n3 0 0 1 0 0 0 0 0\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ReadErrorTest,
+    testing::Values(
+        TErrorCase{"MalformedNumber", "m.s2p", "# HZ S RI R 50\n1 0 0 1 0 0 0 0 0\n2 0 0 0,1 0 0 0 0 0\n",
+                   "m.s2p:3: '0,1' is not a number", 3},
+        TErrorCase{"NotFinite", "m.s2p", "1 0 0 1 0 0 0 0 0\n2 0 0 inf 0 0 0 0 0\n", "m.s2p:2: 'inf' is out of range", 2},
+        TErrorCase{"HtmlSavedAsTouchstone", "page.s2p", "<!DOCTYPE html>\n<html><body>404</body></html>\n",
+                   "page.s2p:1: '<' is not a number", 1},
+        TErrorCase{"FrequencyNotAboveTheOneBefore", "f.s1p", "# HZ S MA\n1 1 0\n3 0.1 0\n2 1 0\n",
+                   "f.s1p:4: the frequency '2' is not above the one before", 4, true},
+        TErrorCase{"ZParameters", "z.s2p", "! impedances\n# MHZ Z MA R 50\n" + kPoints,
+                   "z.s2p:2: a file of Z-parameters; only S-parameters are read", 2},
+        TErrorCase{"YParameters", "y.s2p", "# HZ y RI\n" + kPoints,
+                   "y.s2p:1: a file of Y-parameters; only S-parameters are read", 1},
+        TErrorCase{"UnknownOption", "u.s2p", "# HZ S XY R 50\n" + kPoints, "u.s2p:1: unknown option 'XY'", 1},
+        TErrorCase{"IncompletePoint", "i.s2p", "# HZ S MA\n" + kPoints + "4 0 0\n 1 0\n",
+                   "i.s2p:5: the numbers do not make a whole point (a frequency and 8 numbers)", 5},
+        TErrorCase{"ShortNoiseLine", "n.s2p", "# HZ S MA\n" + kPoints + "1 2.5 0.3 170\n",
+                   "n.s2p:5: a line of the noise block holds 5 numbers, not 4", 5},
+        TErrorCase{"TwoPoints", "t.s2p", "1 0 0 1 0 0 0 0 0\n2 0 0 0.1 0 0 0 0 0\n",
+                   "t.s2p: a sweep needs at least 3 points, this one has 2", 0},
+        TErrorCase{"Empty", "e.s2p", "", "e.s2p: a sweep needs at least 3 points, this one has 0", 0},
+        TErrorCase{"OnePortWithoutTransmission", "r.s1p", "# HZ S MA\n1 1 0\n2 0.1 0\n3 1 0\n",
+                   "r.s1p: a 1-port file holds no S21 (read it as a transmission trace to take its parameter as S21)", 0},
+        TErrorCase{"PortsUnknown", "sweep.csv", "1,0.5,0\n", "sweep.csv:1: the port count is not known: the first data "
+                   "line holds 1 numbers (3 for 1 port, 9 for 2); name the file .s1p or .s2p", 1},
+        TErrorCase{"Utf16", "w.s2p", std::string("#\0 \0H\0Z\0\n\0", 10),
+                   "w.s2p:1: unknown option '?'", 1},
+        TErrorCase{"KeywordWithoutVersion", "k.s2p", "[Number of Ports] 2\n" + kPoints,
+                   "k.s2p:1: a keyword without [Version] first", 1},
+        TErrorCase{"UnknownVersion", "v.ts", "[Version] 3.0\n", "v.ts:1: version '3.0' is not read (2.0 or 2.1)", 1},
+        TErrorCase{"Version2WithoutOrder", "v.ts",
+                   "[Version] 2.0\n[Number of Ports] 2\n[Number of Frequencies] 3\n[Network Data]\n" + kPoints,
+                   "v.ts:4: [Network Data] without [Two-Port Data Order] before it", 4},
+        TErrorCase{"Version2WithoutFrequencyCount", "v.ts",
+                   "[Version] 2.0\n[Number of Ports] 1\n[Network Data]\n1 1 0\n",
+                   "v.ts:3: [Network Data] without [Number of Frequencies] before it", 3},
+        TErrorCase{"Version2FewerPointsThanSaid", "v.ts",
+                   "[Version] 2.0\n[Number of Ports] 2\n[Two-Port Data Order] 21_12\n[Number of Frequencies] 4\n"
+                   "[Network Data]\n" + kPoints + "[End]\n",
+                   "v.ts:9: [Number of Frequencies] is 4 but the data holds 3 points", 9},
+        TErrorCase{"Version2MorePointsThanSaid", "v.ts",
+                   "[Version] 2.0\n[Number of Ports] 2\n[Two-Port Data Order] 21_12\n[Number of Frequencies] 2\n"
+                   "[Network Data]\n" + kPoints,
+                   "v.ts:8: more points than [Number of Frequencies] says", 8},
+        TErrorCase{"Version2NoNetworkData", "v.ts", "[Version] 2.0\n[Number of Ports] 2\n[End]\n",
+                   "v.ts: no [Network Data]", 0},
+        TErrorCase{"Version2NoiseIsNotAfterTheLastFrequency", "v.ts",
+                   "[Version] 2.0\n[Number of Ports] 2\n[Two-Port Data Order] 21_12\n[Number of Frequencies] 4\n"
+                   "[Network Data]\n" + kPoints + "1 0 0 1 0 0 0 0 0\n",
+                   "v.ts:9: the frequency '1' is not above the one before", 9}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+} // namespace
