@@ -69,7 +69,7 @@ TNotch FindNotch(const TSweep& sweep, TReference reference, std::string_view fil
 {
     const auto& p = sweep.Power;
     TNotch notch;
-    notch.ReferencePower = reference == TReference::rfThrough ? 1.0 : (p.front() + p.back()) / 2;
+    notch.ReferencePower = reference == TReference::rfThrough ? 1.0 : p.front() / 2 + p.back() / 2;  // no overflow
     notch.Lowest = static_cast<std::size_t>(std::min_element(p.begin(), p.end()) - p.begin());  // the first if tied
     const auto fail = [&](TSweepErrorKind kind, const char* reason) { throw ESweepError(kind, fileName, 0, reason); };
     if (!(p[notch.Lowest] < notch.ReferencePower))
@@ -82,7 +82,8 @@ TNotch FindNotch(const TSweep& sweep, TReference reference, std::string_view fil
     if (!(notch.BottomPower > 0))
         fail(TSweepErrorKind::skBadSweep, "|S21| is 0 at the bottom of the notch: its depth has no end");
     notch.DepthDb = 10 * std::log10(notch.ReferencePower / notch.BottomPower);
-    notch.HalfPower = (notch.ReferencePower + notch.BottomPower) / 2;
+    if (!std::isfinite(notch.DepthDb)) fail(TSweepErrorKind::skBadSweep, "the notch is too deep to give a depth");
+    notch.HalfPower = notch.ReferencePower / 2 + notch.BottomPower / 2;
     notch.Bandwidth = Bandwidth(sweep, notch, notch.BandwidthError, fileName);
     return notch;
 }
