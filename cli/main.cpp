@@ -6,6 +6,8 @@
 #include "KalvoraVersion.h"
 #include "Measurements.h"
 #include "Output.h"
+#include "SweepPlot.h"
+#include "SweepRows.h"
 #include "TextToNumber.h"
 
 #include <CLI/CLI.hpp>
@@ -48,6 +50,9 @@ int main(int argc, char* argv[])
     app.footer("A batch is delimited text (tab, semicolon or comma) with a header row naming the columns\n"
                "circuit (parallel/series, P/S; empty: parallel), C_pF or L_uH (one per row; the other is\n"
                "computed), f_kHz, notch_dB, Z_ohm and, optionally, Q_cap.\n"
+               "--sweep reads Touchstone files (.s2p, .s1p with --transmission) of a notch fixture: their\n"
+               "notch gives f_kHz and notch_dB, the file's reference resistance Z_ohm (unless --impedance),\n"
+               "and its width at half power a second circuit Q, Q_bandwidth.\n"
                "Exit status: 0 all rows computed, 1 a row ended in a message, 2 usage or input error.");
 
     std::string file;
@@ -69,6 +74,19 @@ int main(int argc, char* argv[])
         ->capture_default_str();
     app.add_option("--notch-error", notchErrorText, "The notch reading is uncertain by this many dB: also "
                                                     "the circuit and coil Q at its two ends");
+    std::vector<std::string> sweepFiles;
+    std::string plotFile;
+    std::string referenceName = "through";
+    bool transmission = false;
+    app.add_option("--sweep", sweepFiles, "Touchstone files of swept notches, one row each");
+    auto* plotOption = app.add_option("--plot", plotFile, "With one --sweep file: a picture of its notch, as SVG");
+    auto* referenceOption = app.add_option("--reference", referenceName,
+                                           "The level the notch is measured from: through (0 dB, a through-calibrated "
+                                           "analyser) or ends (the mean of the first and last point)")
+                                ->check(CLI::IsMember({"through", "ends"}))
+                                ->capture_default_str();
+    auto* transmissionFlag =
+        app.add_flag("--transmission", transmission, "Take a 1-port file's one parameter as S21 (a transmission trace)");
     const std::map<std::string, cli::TFormat> formats{{"table", cli::TFormat::fmTable}, {"csv", cli::TFormat::fmCsv},
                                                       {"tsv", cli::TFormat::fmTsv}, {"json", cli::TFormat::fmJson}};
     std::string formatName = "table";
@@ -96,6 +114,39 @@ int main(int argc, char* argv[])
             if (!notchError || *notchError < 0)
                 throw cli::EUsage("--notch-error: '" + notchErrorText + "' is not a number of dB of at least 0");
         }
+
+        if (!sweepFiles.empty()) {
+            if (!file.empty() || frequency->count() || notch->count())
+                throw cli::EUsage("--sweep takes the frequency and the notch from its files: give no batch FILE, "
+                                  "--frequency or --notch");
+            if (!capacitance->count() && !inductance->count())
+                throw cli::EUsage("--sweep needs --capacitance or --inductance");
+            if (plotOption->count() && sweepFiles.size() != 1) throw cli::EUsage("--plot draws one --sweep file, not "
+                                                                                  + std::to_string(sweepFiles.size()));
+            cli::TSweepOptions options;
+            options.Circuit = series ? measure::TCircuit::ccSeries : measure::TCircuit::ccParallel;
+            options.Mode = capacitance->count() ? measure::TEntryMode::emCapacitance : measure::TEntryMode::emInductance;
+            options.Component = single.Texts[capacitance->count() ? cli::coCapacitance : cli::coInductance];
+            options.CapacitorQ = single.Texts[cli::coCapacitorQ];
+            if (impedance->count()) options.Impedance = single.Texts[cli::coImpedance];
+            options.Separator = separator;
+            options.NotchError = notchError;
+            options.Reference = referenceName == "ends" ? sweep::TReference::rfEnds : sweep::TReference::rfThrough;
+            options.Transmission = transmission;
+            std::vector<cli::TRow> rows;
+            bool anyFailed = false;
+            for (const std::string& sweepFile : sweepFiles) {
+                cli::TSweepResult result = cli::ComputeSweep(sweepFile, options);
+                anyFailed = anyFailed || result.Failed;
+                if (plotOption->count()) cli::WritePlot(plotFile, sweepFile, result, notchError.has_value());
+                rows.push_back(std::move(result.Cells));
+            }
+            cli::WriteResults(std::cout, formats.at(formatName), cli::SweepColumns(notchError.has_value()), rows);
+            std::cout.flush();
+            return anyFailed ? 1 : 0;
+        }
+        if (plotOption->count() || referenceOption->count() || transmissionFlag->count())
+            throw cli::EUsage("--plot, --reference and --transmission go with --sweep");
 
         std::vector<cli::TMeasurement> measurements;
         const bool anySingle = frequency->count() || notch->count() || impedance->count() || capacitance->count()

@@ -90,6 +90,17 @@ inline std::vector<TPoint> Sweep(const TCircuit& c, double perBandwidth, double 
     return points;
 }
 
+// From fromHz to toHz in steps of stepHz, as an analyser is set.
+inline std::vector<TPoint> SweepRange(const TCircuit& c, double fromHz, double toHz, double stepHz)
+{
+    std::vector<TPoint> points;
+    for (int i = 0; fromHz + i * stepHz <= toHz * (1 + 1e-12); ++i) {
+        const double f = fromHz + i * stepHz;
+        points.push_back({f, c.S11(f), c.S21(f)});
+    }
+    return points;
+}
+
 inline std::string Format(const char* format, auto... values)
 {
     char buffer[256];
