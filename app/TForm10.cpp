@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TForm10.h"
 
+#include "SweepDrop.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QKeyEvent>
@@ -67,6 +69,7 @@ TForm10::TForm10(QWidget* parent)
     ShowResult(Label10, Label10->text());
     ReadDecimalSeparator();
     BindEvents();
+    AcceptSweepDrops(this);
     RadioButton1->setFocus();  // the first control of the keyboard cycle
 }
 

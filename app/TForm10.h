@@ -4,7 +4,8 @@
 // their own beside this one: the recalculation (AEditExit.cpp), the key filter
 // (AEditKeyPress.cpp), the circuit and entry-mode switches
 // (SelectionHandlers.cpp), the keyboard cycle (KeyboardCycle.cpp), the
-// dropped click (DroppedClick.h) and the error report (ErrorReport.h).
+// dropped click (DroppedClick.h), the error report (ErrorReport.h) and a
+// dropped sweep file (SweepDrop.h).
 #pragma once
 
 #include "DroppedClick.h"
@@ -12,6 +13,8 @@
 #include "Recalculation.h"
 #include "ui_TForm10.h"
 
+#include <QList>
+#include <QUrl>
 #include <QWidget>
 
 #include <functional>
@@ -36,6 +39,8 @@ public:
     void RadioButton1Click(QObject* Sender);
     void RadioButton2Click(QObject* Sender);
     void RadioGroup1Click(QObject* Sender);
+    // A Touchstone file dropped onto the window (SweepDrop.cpp).
+    void SweepDropped(const QList<QUrl>& files);
 
 protected:
     bool event(QEvent* event) override;

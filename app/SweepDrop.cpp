@@ -1,0 +1,140 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "SweepDrop.h"
+
+#include "Notch.h"
+#include "SweepErrors.h"
+#include "SweepTexts.h"
+#include "TForm10.h"
+#include "Touchstone.h"
+
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QScopedValueRollback>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+// A sweep of a million points is 70 MB; a bigger file is no sweep to read whole.
+constexpr qint64 kLargestSweepFile = 256 * 1024 * 1024;
+
+// The files a drag carries, if it carries local files only.
+QList<QUrl> DroppedFiles(const QMimeData* mime)
+{
+    if (mime == nullptr || !mime->hasUrls()) return {};
+    const QList<QUrl> urls = mime->urls();
+    for (const QUrl& url : urls)
+        if (!url.isLocalFile()) return {};
+    return urls;
+}
+
+// Watches the window and its fields for drags of files.
+class TSweepDropFilter : public QObject {
+public:
+    explicit TSweepDropFilter(TForm10* form) : QObject(form), FForm(form) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDragMoveEvent*>(event);
+            if (DroppedFiles(drag->mimeData()).isEmpty()) return false;
+            drag->setDropAction(Qt::CopyAction);
+            drag->accept();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            const QList<QUrl> files = DroppedFiles(drop->mimeData());
+            if (files.isEmpty()) return false;
+            drop->setDropAction(Qt::CopyAction);
+            drop->accept();
+            // The drag ends first: a box shown inside the drop would keep the
+            // dragging program waiting for its answer.
+            QTimer::singleShot(0, FForm, [form = FForm, files] { form->SweepDropped(files); });
+            return true;
+        }
+        default: return QObject::eventFilter(watched, event);
+        }
+    }
+
+private:
+    TForm10* FForm;
+};
+
+QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+// Why the file gives no notch, in the window's language; the file's name is
+// the part a report may shorten.
+TReportText ReportOf(const QString& name, const sweep::ESweepError& error)
+{
+    const QString line = error.Line() > 0 ? QStringLiteral(" (Zeile %1)").arg(error.Line()) : QString();
+    switch (error.Kind()) {
+    case sweep::TSweepErrorKind::skNoNotch:
+        return {QStringLiteral("„"), name, QStringLiteral("“ enthält keine Kerbe: kein Messpunkt liegt unter dem Bezugspegel.")};
+    case sweep::TSweepErrorKind::skNotchOutsideSweep:
+        return {QStringLiteral("„"), name,
+                QStringLiteral("“: Der tiefste Messpunkt ist der erste oder letzte, die Kerbe liegt nicht im Sweep.")};
+    case sweep::TSweepErrorKind::skBadSweep:
+    case sweep::TSweepErrorKind::skBandwidthOutsideSweep: break;
+    }
+    return {QStringLiteral("„"), name,
+            QStringLiteral("“ ist keine lesbare Touchstone-Datei mit S21") + line + QStringLiteral(": ")
+                + FromUtf8(error.Reason()) + QStringLiteral(".")};
+}
+
+} // namespace
+
+void AcceptSweepDrops(TForm10* form)
+{
+    auto* filter = new TSweepDropFilter(form);
+    form->setAcceptDrops(true);
+    form->installEventFilter(filter);
+    for (TAEdit* field : form->findChildren<TAEdit*>()) field->installEventFilter(filter);
+}
+
+void TForm10::SweepDropped(const QList<QUrl>& files)
+{
+    if (FInRecalculation) return;  // a box of the window is open: one thing at a time
+    const auto report = [this](const TReportText& text) {
+        const QScopedValueRollback<bool> guard(FInRecalculation, true);
+        ShowErrorReport(this, text);
+        activateWindow();  // only a window manager would bring the window back
+    };
+    try {
+        if (files.size() != 1) {
+            report({QStringLiteral("Bitte nur eine Touchstone-Datei ablegen, nicht "), QString::number(files.size()),
+                    QStringLiteral(".")});
+            return;
+        }
+        const QString path = files.front().toLocalFile();
+        const QString name = QFileInfo(path).fileName();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly) || file.size() > kLargestSweepFile) {
+            const QString why = file.isOpen() ? QStringLiteral("“ ist zu groß für einen Sweep.")
+                                              : QStringLiteral("“ lässt sich nicht lesen.");
+            report({QStringLiteral("„"), name, why});
+            return;
+        }
+        const QByteArray bytes = file.readAll();
+        const std::string fileName = name.toStdString();
+        try {
+            const sweep::TSweep sweep =
+                sweep::ReadTouchstone(std::string_view(bytes.constData(), std::size_t(bytes.size())), fileName);
+            const sweep::TNotch notch = sweep::FindNotch(sweep, sweep::TReference::rfThrough, fileName);
+            const std::string separator = FDecimalSeparator.toStdString();
+            Field(measure::fdFrequency)->setText(FromUtf8(sweep::FrequencyKhzText(notch, separator)));
+            Field(measure::fdNotch)->setText(FromUtf8(sweep::DepthDbText(notch, separator)));
+        } catch (const sweep::ESweepError& error) {
+            report(ReportOf(name, error));
+            return;
+        }
+        AEditExit(this);
+    } catch (const std::exception& error) {  // no exception may unwind through Qt
+        report({{}, {}, FromUtf8(measure::WithClosingFullStop(error.what()))});
+    }
+}

@@ -1,0 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A Touchstone file dropped onto the window: its notch fills the frequency and
+// the notch depth, then the window recalculates as when a field is left.
+#pragma once
+
+class TForm10;
+
+// Lets the window, and its number fields, take a dropped file: a drag that
+// carries local files is accepted anywhere on the window (a field does not
+// paste their names), and the drop reaches TForm10::SweepDropped once the
+// drag has ended.
+void AcceptSweepDrops(TForm10* form);

@@ -1,0 +1,164 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A Touchstone file dropped onto the window, through real drag-enter, drag-move
+// and drop events carrying file URLs: its notch fills the frequency and the
+// notch depth and the window recalculates as when a field is left; a file
+// without a usable notch, or more than one, is reported and changes nothing.
+#include "Application.h"
+#include "BoxAnswerer.h"
+#include "FormFixture.h"
+#include "SyntheticSweep.h"
+
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <fstream>
+
+class TSweepDropTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir FDir;
+
+    QString Write(const QString& name, const std::string& text)
+    {
+        const QString path = FDir.filePath(name);
+        std::ofstream(path.toStdString(), std::ios::binary) << text;
+        return path;
+    }
+
+    // What a file manager sends when files are dragged over the target and let go there.
+    static bool Drop(QWidget* target, const QStringList& paths)
+    {
+        QMimeData mime;
+        QList<QUrl> urls;
+        for (const QString& path : paths) urls.append(QUrl::fromLocalFile(path));
+        mime.setUrls(urls);
+        mime.setText(paths.join(QLatin1Char('\n')));  // as file managers add, which a field alone would paste
+        const QPoint at = target->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QDragMoveEvent move(at + QPoint(1, 1), Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &move);
+        QDropEvent drop(QPointF(at + QPoint(1, 1)), Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton,
+                        Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        return enter.isAccepted() && move.isAccepted() && drop.isAccepted() && drop.dropAction() == Qt::CopyAction;
+    }
+
+    static QStringList Everything(const TFormFixture& f)
+    {
+        QStringList all;
+        for (const char* edit : {"AEdit1", "AEdit2", "AEdit3", "AEdit4", "AEdit5", "AEdit6"}) all << f.Edit(edit)->text();
+        all << f.Caption("Label5") << f.Caption("Label10");
+        all << QString::number(f.Control<QRadioButton>("RadioButton1")->isChecked())
+            << QString::number(f.Control<QRadioButton>("RadioGroup1Item0")->isChecked());
+        return all;
+    }
+
+    // A parallel circuit of L = 1 µH and Q = 221 at 7.1 MHz in a 50 ohm
+    // fixture, swept in 10 kHz steps as NanoVNA-Saver writes it.
+    std::string Notch() const
+    {
+        const synthetic::TCircuit circuit{synthetic::TFixture::fxParallel, 7.1e6, 1e-6, 221, 50};
+        return synthetic::NanoVnaSaver(synthetic::SweepRange(circuit, 4.1e6, 10.1e6, 10e3));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        SetUpApplication();
+        QVERIFY(FDir.isValid());
+    }
+
+    void aDroppedSweepFillsTheNotchAndRecalculates_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("separator");
+        QTest::addColumn<bool>("series");
+        QTest::newRow("onto the window") << "TForm10" << "," << false;
+        QTest::newRow("onto the C field") << "AEdit1" << "." << false;
+        QTest::newRow("onto the notch field, series circuit") << "AEdit4" << "," << true;
+    }
+
+    void aDroppedSweepFillsTheNotchAndRecalculates()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, separator);
+        QFETCH(bool, series);
+        const QString path = Write(QStringLiteral("notch.s2p"), Notch());
+
+        // What the user would get by typing the notch's texts and leaving the field.
+        TFormFixture typed(separator);
+        if (series) QTest::mouseClick(typed.Control<QRadioButton>("RadioButton2"), Qt::LeftButton);
+        TFormFixture::ClickInto(typed.Edit("AEdit3"));
+        TFormFixture::Paste(typed.Edit("AEdit3"), "7100" + separator + "01");
+        TFormFixture::ClickInto(typed.Edit("AEdit4"));
+        TFormFixture::Paste(typed.Edit("AEdit4"), "39" + separator + "964");
+        QTest::keyClick(typed.Edit("AEdit4"), Qt::Key_Tab);
+        const QStringList expected = Everything(typed);
+        typed.Form.reset();
+
+        TFormFixture f(separator);
+        if (series) QTest::mouseClick(f.Control<QRadioButton>("RadioButton2"), Qt::LeftButton);
+        TBoxAnswerer boxes;
+        QWidget* onto = target == "TForm10" ? f.Form.get() : f.Control<QWidget>(target.toLatin1().constData());
+        QVERIFY(Drop(onto, {path}));
+        QTRY_COMPARE(f.Edit("AEdit3")->text(), "7100" + separator + "01");
+        QCOMPARE(f.Edit("AEdit4")->text(), "39" + separator + "964");
+        QTRY_COMPARE(Everything(f), expected);
+        QVERIFY(boxes.Boxes.isEmpty());
+    }
+
+    void aFileWithoutAUsableNotchIsReported_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("text");
+        const QString flat = Write(QStringLiteral("flach.s2p"), "# KHZ S MA\n1 0 0 1 0 0 0 0 0\n2 0 0 1 0 0 0 0 0\n"
+                                                                "3 0 0 1 0 0 0 0 0\n");
+        const QString edge = Write(QStringLiteral("rand.s2p"), "# KHZ S MA\n1 0 0 1 0 0 0 0 0\n2 0 0 0.5 0 0 0 0 0\n"
+                                                               "3 0 0 0.1 0 0 0 0 0\n");
+        const QString typo = Write(QStringLiteral("tippfehler.s2p"), "# KHZ S MA\n1 0 0 1 0 0 0 0 0\n2 0 0 O.5 0 0 0 0 0\n");
+        const QString html = Write(QStringLiteral("seite.s2p"), "<html><body>Not found</body></html>\n");
+        QTest::newRow("no notch") << QStringList{flat}
+                                  << "„flach.s2p“ enthält keine Kerbe: kein Messpunkt liegt unter dem Bezugspegel.";
+        QTest::newRow("notch at the edge")
+            << QStringList{edge} << "„rand.s2p“: Der tiefste Messpunkt ist der erste oder letzte, die Kerbe liegt nicht im Sweep.";
+        QTest::newRow("a typo") << QStringList{typo}
+                                << "„tippfehler.s2p“ ist keine lesbare Touchstone-Datei mit S21 (Zeile 3): 'O.5' is not a number.";
+        QTest::newRow("a web page")
+            << QStringList{html} << "„seite.s2p“ ist keine lesbare Touchstone-Datei mit S21 (Zeile 1): '<html><body>Not' is not a number.";
+        QTest::newRow("a file that is gone") << QStringList{FDir.filePath(QStringLiteral("weg.s2p"))}
+                                             << "„weg.s2p“ lässt sich nicht lesen.";
+        QTest::newRow("two files") << QStringList{flat, edge} << "Bitte nur eine Touchstone-Datei ablegen, nicht 2.";
+    }
+
+    void aFileWithoutAUsableNotchIsReported()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QString, text);
+        TFormFixture f(QStringLiteral(","));
+        const QStringList before = Everything(f);
+        TBoxAnswerer boxes;
+        QVERIFY(Drop(f.Form.get(), files));
+        QTRY_COMPARE(boxes.Boxes.size(), 1);
+        QCOMPARE(boxes.Boxes[0].Caption, QStringLiteral("L/C-Kalvora"));
+        QCOMPARE(boxes.Boxes[0].Icon, QMessageBox::Critical);
+        QCOMPARE(boxes.Boxes[0].Text.remove(QLatin1Char('\n')), text);
+        QCOMPARE(Everything(f), before);
+        QTRY_VERIFY(f.Form->isActiveWindow());
+    }
+
+    // A drag of text, not of files, is the fields' own business as before.
+    void aDragOfTextIsNotTaken()
+    {
+        TFormFixture f;
+        QMimeData mime;
+        mime.setText(QStringLiteral("7100"));
+        QDragEnterEvent enter(f.Form->rect().center(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(f.Form.get(), &enter);
+        QVERIFY(!enter.isAccepted());
+    }
+};
+
+QTEST_MAIN(TSweepDropTest)
+#include "SweepDropTest.moc"
