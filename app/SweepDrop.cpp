@@ -103,7 +103,7 @@ void TForm10::SweepDropped(const QList<QUrl>& files)
     const auto report = [this](const TReportText& text) {
         const QScopedValueRollback<bool> guard(FInRecalculation, true);
         ShowErrorReport(this, text);
-        activateWindow();  // only a window manager would bring the window back
+        SettleFocusAfterBox(nullptr);  // no focus was moving: it stays where it was
     };
     try {
         if (files.size() != 1) {
