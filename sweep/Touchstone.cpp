@@ -133,11 +133,7 @@ private:
         }
         if (line.front() == '#') return ReadOptions(line.substr(1));
         if (line.front() == '[') return ReadKeyword(line);
-        if (FAwaitingReference) {
-            FReference = Number(Tokens(line).front());
-            FAwaitingReference = false;
-            return;
-        }
+        if (FReferencesLeft > 0) return ReadReferences(Tokens(line));
         if (FVersion2 && FNoise) return;
         if (FVersion2 && !FNetworkData) Fail("numbers outside [Network Data]");
         ReadData(line);
@@ -196,9 +192,9 @@ private:
             else if (format == "upper") FMatrix = TMatrix::mxUpper;
             else Fail("[Matrix Format] is Full, Lower or Upper, not " + Quoted(argument));
         } else if (keyword == "[reference]") {
-            const auto tokens = Tokens(argument);
-            if (tokens.empty()) FAwaitingReference = true;
-            else FReference = Number(tokens.front());
+            FReferencesLeft = std::max(FPorts, 1);
+            FFirstReference = true;
+            ReadReferences(Tokens(argument));
         } else if (keyword == "[network data]") StartNetworkData();
         else if (keyword == "[noise data]") {
             if (FNetworkData) FinishNetworkData();
@@ -206,6 +202,18 @@ private:
         } else if (keyword == "[end]") FEnded = true;
         else if (keyword == "[begin information]") FInformation = true;
         // Other keywords ([Number of Noise Frequencies], [Mixed-Mode Order] …) change nothing read here.
+    }
+
+    // One reference value a port, on the keyword's line and the lines after it; port 1's counts.
+    void ReadReferences(const std::vector<std::string_view>& tokens)
+    {
+        for (const auto token : tokens) {
+            if (FReferencesLeft == 0) Fail("more [Reference] values than ports");
+            const double value = Number(token);
+            if (FFirstReference) FReference = value;
+            FFirstReference = false;
+            --FReferencesLeft;
+        }
     }
 
     void StartNetworkData()
@@ -312,7 +320,7 @@ private:
     TSweep Finish()
     {
         if (FInformation) Fail("[Begin Information] without [End Information]", false);
-        if (FAwaitingReference) Fail("[Reference] without its value", false);
+        if (FReferencesLeft > 0) Fail("[Reference] without a value for each port", false);
         if (FVersion2) {
             if (FNetworkData) FinishNetworkData();
             else if (FPoint.empty()) Fail("no [Network Data]", false);
@@ -337,7 +345,8 @@ private:
     long FFrequencies = 0;
     TOrder FOrder = TOrder::orNone;
     TMatrix FMatrix = TMatrix::mxFull;
-    bool FAwaitingReference = false;
+    int FReferencesLeft = 0;  // [Reference] values still to come
+    bool FFirstReference = false;
     bool FNetworkData = false;
     bool FNoise = false;
     bool FInformation = false;

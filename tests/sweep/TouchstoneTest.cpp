@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {1, 2, 3}, {0.25, 0.01, 1}},
         TReadCase{"Version2LowerMatrixReferenceOnItsOwnLine", "v.ts",
                   "[Version] 2.0\n# Hz S MA R 50\n[Number of Ports] 2\n[Two-Port Data Order] 12_21\n"
-                  "[Number of Frequencies] 3\n[Reference]\n25\n[Matrix Format] Lower\n[Network Data]\n"
+                  "[Number of Frequencies] 3\n[Reference]\n25\n 75 ! port 2\n[Matrix Format] Lower\n[Network Data]\n"
                   "1 9 0 0.5 0 9 0\n2 9 0 0.1 0 9 0\n3 9 0 1 0 9 0\n",
                   {1, 2, 3}, {0.25, 0.01, 1}, 25}),
     [](const auto& info) { return std::string(info.param.Name); });
@@ -154,6 +154,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "[Version] 2.0\n[Number of Ports] 2\n[Two-Port Data Order] 21_12\n[Number of Frequencies] 2\n"
                    "[Network Data]\n" + kPoints,
                    "v.ts:8: more points than [Number of Frequencies] says", 8},
+        TErrorCase{"Version2ReferenceForEveryPortAndNoMore", "v.ts",
+                   "[Version] 2.0\n[Number of Ports] 2\n[Reference] 50 50 50\n",
+                   "v.ts:3: more [Reference] values than ports", 3},
         TErrorCase{"Version2NoNetworkData", "v.ts", "[Version] 2.0\n[Number of Ports] 2\n[End]\n",
                    "v.ts: no [Network Data]", 0},
         TErrorCase{"Version2NoiseIsNotAfterTheLastFrequency", "v.ts",
