@@ -163,10 +163,11 @@ std::string SweepPlotSvg(const sweep::TSweep& sweep, const sweep::TNotch& notch,
     }
     svg += "\"/>\n";
     if (f.size() <= kMostMarkers) {
+        const std::string radius = f.size() <= 100 ? "3" : "1.8";
         svg += "<g class=\"points\" fill=\"#333333\">\n";
         for (std::size_t i = 0; i < f.size(); ++i)
             svg += "<circle cx=\"" + Num(plot.X(f[i] / unit.Scale)) + "\" cy=\"" + Num(plot.Y(Db(sweep.Power[i], y0)))
-                   + "\" r=\"1.8\"/>\n";
+                   + "\" r=\"" + radius + "\"/>\n";
         svg += "</g>\n";
     }
 
