@@ -2,6 +2,7 @@
 #include "Output.h"
 
 #include "DelimitedText.h"
+#include "Printable.h"
 
 #include <nlohmann/json.hpp>
 
@@ -18,60 +19,109 @@ std::size_t DisplayWidth(const std::string& text)
     }));
 }
 
-void WriteDelimited(std::ostream& out, char delimiter, const std::vector<std::string>& columns,
-                    const std::vector<TRow>& rows)
+// A JSON string; a pasted text need not be valid UTF-8: such bytes are written as U+FFFD.
+std::string JsonString(const std::string& text)
 {
-    const auto line = [&](const auto& cells, auto text) {
-        for (std::size_t i = 0; i < cells.size(); ++i) out << (i ? std::string(1, delimiter) : "") << QuotedField(text(cells[i]), delimiter);
-        out << "\r\n";  // RFC 4180
-    };
-    line(columns, [](const std::string& name) { return name; });
-    for (const TRow& row : rows) line(row, [](const std::optional<std::string>& cell) { return cell.value_or(""); });
-}
-
-void WriteTable(std::ostream& out, const std::vector<std::string>& columns, const std::vector<TRow>& rows)
-{
-    std::vector<std::size_t> widths;
-    for (const std::string& name : columns) widths.push_back(DisplayWidth(name));
-    for (const TRow& row : rows)
-        for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], DisplayWidth(row[i].value_or("")));
-    const auto line = [&](const auto& cells, auto text) {
-        std::string printed;
-        for (std::size_t i = 0; i < cells.size(); ++i) {
-            const std::string cell = text(cells[i]);
-            printed += cell;
-            if (i + 1 < cells.size()) printed.append(widths[i] - DisplayWidth(cell) + 2, ' ');
-        }
-        printed.erase(printed.find_last_not_of(' ') + 1);
-        out << printed << '\n';
-    };
-    line(columns, [](const std::string& name) { return name; });
-    for (const TRow& row : rows) line(row, [](const std::optional<std::string>& cell) { return cell.value_or(""); });
-}
-
-void WriteJson(std::ostream& out, const std::vector<std::string>& columns, const std::vector<TRow>& rows)
-{
-    nlohmann::ordered_json array = nlohmann::ordered_json::array();
-    for (const TRow& row : rows) {
-        nlohmann::ordered_json object = nlohmann::ordered_json::object();
-        for (std::size_t i = 0; i < columns.size(); ++i) object[columns[i]] = row[i] ? nlohmann::ordered_json(*row[i]) : nullptr;
-        array.push_back(std::move(object));
-    }
-    // A pasted text need not be valid UTF-8: such bytes are written as U+FFFD.
-    out << array.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+    return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 } // namespace
 
+TRowWriter::TRowWriter(TSink& sink, TFormat format, std::vector<std::string> columns)
+    : FSink(sink), FFormat(format), FColumns(std::move(columns))
+{
+    switch (FFormat) {
+    case TFormat::fmCsv: WriteDelimited(',', FColumns); break;
+    case TFormat::fmTsv: WriteDelimited('\t', FColumns); break;
+    case TFormat::fmJson:
+        for (const std::string& name : FColumns) FJsonKeys.push_back("    " + JsonString(name) + ": ");
+        FSink.Write("[");
+        break;
+    case TFormat::fmTable: break;
+    }
+}
+
+void TRowWriter::WriteDelimited(char delimiter, const std::vector<std::string>& cells)
+{
+    FLine.clear();
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (i) FLine += delimiter;
+        FLine += QuotedField(cells[i], delimiter);
+    }
+    FLine += "\r\n";  // RFC 4180
+    FSink.Write(FLine);
+}
+
+void TRowWriter::Write(const TRow& row)
+{
+    switch (FFormat) {
+    case TFormat::fmCsv:
+    case TFormat::fmTsv: {
+        std::vector<std::string> cells;
+        cells.reserve(row.size());
+        for (const auto& cell : row) cells.push_back(cell.value_or(""));
+        WriteDelimited(FFormat == TFormat::fmCsv ? ',' : '\t', cells);
+        break;
+    }
+    case TFormat::fmJson:
+        FLine = FFirstRow ? "\n  {\n" : ",\n  {\n";
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            FLine += FJsonKeys[i];
+            FLine += row[i] ? JsonString(*row[i]) : "null";
+            FLine += i + 1 < row.size() ? ",\n" : "\n";
+        }
+        FLine += "  }";
+        FSink.Write(FLine);
+        break;
+    case TFormat::fmTable: FTableRows.push_back(row); break;
+    }
+    FFirstRow = false;
+}
+
+void TRowWriter::WriteTable()
+{
+    // For people: control characters a cell holds are shown, not obeyed.
+    const auto printable = [](const std::vector<std::string>& cells) {
+        std::vector<std::string> shown;
+        for (const std::string& cell : cells) shown.push_back(Printable(cell));
+        return shown;
+    };
+    std::vector<std::vector<std::string>> lines{printable(FColumns)};
+    for (const TRow& row : FTableRows) {
+        std::vector<std::string> cells;
+        for (const auto& cell : row) cells.push_back(cell.value_or(""));
+        lines.push_back(printable(cells));
+    }
+    FTableRows.clear();
+    std::vector<std::size_t> widths(FColumns.size());
+    for (const auto& line : lines)
+        for (std::size_t i = 0; i < line.size(); ++i) widths[i] = std::max(widths[i], DisplayWidth(line[i]));
+    for (const auto& line : lines) {
+        std::string printed;
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            printed += line[i];
+            if (i + 1 < line.size()) printed.append(widths[i] - DisplayWidth(line[i]) + 2, ' ');
+        }
+        printed.erase(printed.find_last_not_of(' ') + 1);
+        FSink.Write(printed + '\n');
+    }
+}
+
+void TRowWriter::Finish()
+{
+    if (FFormat == TFormat::fmTable) WriteTable();
+    if (FFormat == TFormat::fmJson) FSink.Write(FFirstRow ? "]\n" : "\n]\n");
+    FSink.Flush();
+}
+
 void WriteResults(std::ostream& out, TFormat format, const std::vector<std::string>& columns,
                   const std::vector<TRow>& rows)
 {
-    switch (format) {
-    case TFormat::fmTable: WriteTable(out, columns, rows); break;
-    case TFormat::fmCsv: WriteDelimited(out, ',', columns, rows); break;
-    case TFormat::fmTsv: WriteDelimited(out, '\t', columns, rows); break;
-    case TFormat::fmJson: WriteJson(out, columns, rows); break;
-    }
+    TStringSink sink;
+    TRowWriter writer(sink, format, columns);
+    for (const TRow& row : rows) writer.Write(row);
+    writer.Finish();
+    out << sink.Text;
 }
 
 } // namespace cli
