@@ -158,8 +158,10 @@ void TRecordReader::Parse()
     };
     const auto endRecord = [&] {
         endField();
+        const std::size_t width = FRecord.Fields.size();
         if (FAnything) FReady.push_back(std::move(FRecord));
         FRecord = TRecord{};
+        FRecord.Fields.reserve(width);  // the next record is most likely as wide
         FRecord.Line = FLine;
         FAnything = false;
     };
@@ -261,15 +263,27 @@ std::vector<TRecord> ReadRecords(std::string_view text)
     return records;
 }
 
+void AppendQuotedField(std::string& out, std::string_view field, char delimiter)
+{
+    const bool quote = std::any_of(field.begin(), field.end(),
+                                   [delimiter](char c) { return c == delimiter || c == '"' || IsLineBreak(c); });
+    if (!quote) {
+        out.append(field);
+        return;
+    }
+    out += '"';
+    for (const char c : field) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
 std::string QuotedField(std::string_view field, char delimiter)
 {
-    if (field.find_first_of(std::string{delimiter, '"', '\n', '\r'}) == std::string_view::npos) return std::string(field);
-    std::string quoted = "\"";
-    for (const char c : field) {
-        if (c == '"') quoted += '"';
-        quoted += c;
-    }
-    return quoted + '"';
+    std::string quoted;
+    AppendQuotedField(quoted, field, delimiter);
+    return quoted;
 }
 
 } // namespace cli

@@ -80,5 +80,6 @@ std::vector<TRecord> ReadRecords(std::string_view text);
 // A field as RFC 4180 writes it: quoted (quotes doubled) when it holds the
 // delimiter, a quote or a line break.
 std::string QuotedField(std::string_view field, char delimiter);
+void AppendQuotedField(std::string& out, std::string_view field, char delimiter);
 
 } // namespace cli

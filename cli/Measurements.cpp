@@ -174,7 +174,9 @@ TResult Compute(const TMeasurement& m, const std::string& separator, std::option
 {
     TResult result;
     auto& cells = result.Cells;
-    cells.resize(ResultColumns(notchError.has_value()).size());
+    static const std::size_t kWidth = ResultColumns(false).size();
+    static const std::size_t kWidthWithNotchError = ResultColumns(true).size();
+    cells.resize(notchError ? kWidthWithNotchError : kWidth);
     const auto cell = [](const std::string& text) { return text.empty() ? std::nullopt : std::optional(text); };
     for (int column = 0; column < coCount; ++column) cells[column] = cell(m.Texts[column]);
     cells[coCircuit] = m.Circuit == measure::TCircuit::ccParallel ? "parallel" : "series";

@@ -12,7 +12,9 @@ namespace cli {
 namespace {
 
 // Characters, not bytes: a column of German messages lines up.
-std::size_t DisplayWidth(const std::string& text)
+constexpr char kTableCellEnd = '\x1f';
+
+std::size_t DisplayWidth(std::string_view text)
 {
     return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
         return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
@@ -37,7 +39,10 @@ TRowWriter::TRowWriter(TSink& sink, TFormat format, std::vector<std::string> col
         for (const std::string& name : FColumns) FJsonKeys.push_back("    " + JsonString(name) + ": ");
         FSink.Write("[");
         break;
-    case TFormat::fmTable: break;
+    case TFormat::fmTable:
+        FWidths.assign(FColumns.size(), 0);
+        HoldForTable(std::vector<std::string_view>(FColumns.begin(), FColumns.end()));
+        break;
     }
 }
 
@@ -46,7 +51,7 @@ void TRowWriter::WriteDelimited(char delimiter, const std::vector<std::string>& 
     FLine.clear();
     for (std::size_t i = 0; i < cells.size(); ++i) {
         if (i) FLine += delimiter;
-        FLine += QuotedField(cells[i], delimiter);
+        AppendQuotedField(FLine, cells[i], delimiter);
     }
     FLine += "\r\n";  // RFC 4180
     FSink.Write(FLine);
@@ -57,10 +62,14 @@ void TRowWriter::Write(const TRow& row)
     switch (FFormat) {
     case TFormat::fmCsv:
     case TFormat::fmTsv: {
-        std::vector<std::string> cells;
-        cells.reserve(row.size());
-        for (const auto& cell : row) cells.push_back(cell.value_or(""));
-        WriteDelimited(FFormat == TFormat::fmCsv ? ',' : '\t', cells);
+        const char delimiter = FFormat == TFormat::fmCsv ? ',' : '\t';
+        FLine.clear();
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            if (i) FLine += delimiter;
+            if (row[i]) AppendQuotedField(FLine, *row[i], delimiter);
+        }
+        FLine += "\r\n";
+        FSink.Write(FLine);
         break;
     }
     case TFormat::fmJson:
@@ -73,38 +82,48 @@ void TRowWriter::Write(const TRow& row)
         FLine += "  }";
         FSink.Write(FLine);
         break;
-    case TFormat::fmTable: FTableRows.push_back(row); break;
+    case TFormat::fmTable: {
+        std::vector<std::string_view> cells;
+        for (const auto& cell : row) cells.emplace_back(cell ? std::string_view(*cell) : std::string_view());
+        HoldForTable(cells);
+        break;
+    }
     }
     FFirstRow = false;
 }
 
+// For people: control characters a cell holds are shown, not obeyed. A row is
+// held as one text, its cells apart by a control character that no shown text holds.
+void TRowWriter::HoldForTable(const std::vector<std::string_view>& cells)
+{
+    std::string line;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const std::string shown = Printable(cells[i]);
+        FWidths[i] = std::max(FWidths[i], DisplayWidth(shown));
+        if (i) line += kTableCellEnd;
+        line += shown;
+    }
+    FTableLines.push_back(std::move(line));
+}
+
 void TRowWriter::WriteTable()
 {
-    // For people: control characters a cell holds are shown, not obeyed.
-    const auto printable = [](const std::vector<std::string>& cells) {
-        std::vector<std::string> shown;
-        for (const std::string& cell : cells) shown.push_back(Printable(cell));
-        return shown;
-    };
-    std::vector<std::vector<std::string>> lines{printable(FColumns)};
-    for (const TRow& row : FTableRows) {
-        std::vector<std::string> cells;
-        for (const auto& cell : row) cells.push_back(cell.value_or(""));
-        lines.push_back(printable(cells));
-    }
-    FTableRows.clear();
-    std::vector<std::size_t> widths(FColumns.size());
-    for (const auto& line : lines)
-        for (std::size_t i = 0; i < line.size(); ++i) widths[i] = std::max(widths[i], DisplayWidth(line[i]));
-    for (const auto& line : lines) {
+    for (const std::string& line : FTableLines) {
         std::string printed;
-        for (std::size_t i = 0; i < line.size(); ++i) {
-            printed += line[i];
-            if (i + 1 < line.size()) printed.append(widths[i] - DisplayWidth(line[i]) + 2, ' ');
+        std::size_t column = 0;
+        for (std::size_t start = 0;; ++column) {
+            const std::size_t end = std::min(line.find(kTableCellEnd, start), line.size());
+            const std::string_view cell(line.data() + start, end - start);
+            printed += cell;
+            if (end == line.size()) break;
+            printed.append(FWidths[column] - DisplayWidth(cell) + 2, ' ');
+            start = end + 1;
         }
         printed.erase(printed.find_last_not_of(' ') + 1);
-        FSink.Write(printed + '\n');
+        printed += '\n';
+        FSink.Write(printed);
     }
+    FTableLines.clear();
 }
 
 void TRowWriter::Finish()

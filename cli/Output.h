@@ -48,13 +48,15 @@ public:
 
 private:
     void WriteDelimited(char delimiter, const std::vector<std::string>& cells);
+    void HoldForTable(const std::vector<std::string_view>& cells);
     void WriteTable();
 
     TSink& FSink;
     TFormat FFormat;
     std::vector<std::string> FColumns;
     std::vector<std::string> FJsonKeys;  // the column names, encoded once
-    std::vector<TRow> FTableRows;
+    std::vector<std::string> FTableLines;  // header and rows as shown
+    std::vector<std::size_t> FWidths;
     bool FFirstRow = true;
     std::string FLine;
 };
