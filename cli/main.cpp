@@ -50,6 +50,7 @@ int main(int argc, char* argv[])
     CLI::App app("The Q of an LC circuit and of its coil from a notch measurement, as L/C-Kalvora computes "
                  "it: one measurement from options, or a batch from delimited text.",
                  "kalvora-cli");
+    app.allow_windows_style_options(false);  // a FILE may be a path like /tmp/batch.csv on Windows too
     app.set_version_flag("--version", std::string("kalvora-cli ") + kKalvoraVersion);
     app.footer("A batch is delimited text (tab, semicolon or comma, or as a first line sep=X names it) with a\n"
                "header row naming the columns circuit (parallel/series, P/S; empty: parallel), C_pF or L_uH\n"
