@@ -34,8 +34,8 @@ int Refuse(const std::string& error)
 // Help and version go through std::cout: lost, they fail the run as a lost result does.
 int Exit(const CLI::App& app, const CLI::Error& request)
 {
-    const int status = app.exit(request);
     errno = 0;
+    const int status = app.exit(request);
     std::cout.flush();
     if (std::cout.fail() || std::fflush(stdout) != 0)
         return Refuse(std::string("cannot write the output: ") + std::strerror(errno ? errno : EIO));

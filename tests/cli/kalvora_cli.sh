@@ -39,6 +39,7 @@ expect_usage_error() {  # NAME PATTERN ARGS...
 expect_batch "a batch" 1 batch.expected.csv --separator , --format csv --notch-error 0,5 batch.csv
 "${runner[@]}" "$program" --separator , --format csv --notch-error 0,5 - <batch.csv >"$out" 2>"$err"
 [ $? = 1 ] && diff <(tr -d '\r' <batch.expected.csv) <(clean "$out") >/dev/null && pass || fail "a batch from standard input"
+expect_batch "a batch by its absolute path" 1 batch.expected.csv --separator , --format csv --notch-error 0,5 "$PWD/batch.csv"
 
 run --frequency 7100 --notch 40 --impedance 50 --capacitance 500 --capacitor-q 2000 --format tsv
 [ $? = 0 ] && [ "$(clean "$out" | sed -n 2p)" = "$(printf 'parallel\t500\t1.00\t7100\t40\t50\t2000\t221\t248\t\t')" ] && pass || fail "one measurement"
