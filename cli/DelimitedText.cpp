@@ -138,6 +138,7 @@ void TRecordReader::Start()
             FDelimiter = SniffDelimiter(std::string_view(FText).substr(start, scanned - start));
             return;
         }
+        if (scanned - start > kMaxRecordBytes) throw ERecordTooLong(1, 0);
         if (!Fill()) break;
     }
     FDelimiter = SniffDelimiter(std::string_view(FText).substr(std::min(start, FText.size())));
@@ -152,6 +153,7 @@ char TRecordReader::Delimiter()
 void TRecordReader::Parse()
 {
     const auto endField = [&] {
+        FRecordBytes += FField.size() + sizeof(std::string);
         FRecord.Fields.push_back(std::move(FField));
         FField.clear();
         FState = TState::stFieldStart;
@@ -163,6 +165,7 @@ void TRecordReader::Parse()
         FRecord = TRecord{};
         FRecord.Fields.reserve(width);  // the next record is most likely as wide
         FRecord.Line = FLine;
+        FRecordBytes = 0;
         FAnything = false;
     };
     const std::size_t size = FText.size();
@@ -224,6 +227,7 @@ void TRecordReader::Parse()
     }
     FText.clear();
     FPos = 0;
+    if (FRecordBytes + FField.size() > kMaxRecordBytes) throw ERecordTooLong(FRecord.Line, 0);
 }
 
 std::optional<TRecord> TRecordReader::Next()

@@ -24,13 +24,28 @@ struct TRecord {
 // Reads up to size bytes into buffer; 0 at the end of the input. May throw.
 using TReadFunction = std::function<std::size_t(char* buffer, std::size_t size)>;
 
-// A quote opened at (line, field) and never closed.
-class EUnclosedQuote : public std::runtime_error {
+// A record that cannot be read, at (line, field).
+class ERecordError : public std::runtime_error {
 public:
-    EUnclosedQuote(long line, std::size_t field)
-        : std::runtime_error("a quote opened here is never closed"), Line(line), Field(field) {}
+    ERecordError(long line, std::size_t field, const char* what) : std::runtime_error(what), Line(line), Field(field) {}
     long Line;
     std::size_t Field;  // counted from 0
+};
+
+// A quote opened at (line, field) and never closed.
+class EUnclosedQuote : public ERecordError {
+public:
+    EUnclosedQuote(long line, std::size_t field) : ERecordError(line, field, "a quote opened here is never closed") {}
+};
+
+// A record, as it is held in memory, beyond kMaxRecordBytes: no batch has such
+// rows, but an endless stream without a line break (or a quote left open) would
+// otherwise take all memory.
+inline constexpr std::size_t kMaxRecordBytes = std::size_t{16} << 20;
+class ERecordTooLong : public ERecordError {
+public:
+    ERecordTooLong(long line, std::size_t field)
+        : ERecordError(line, field, "a row starting here is longer than 16 MiB (a quote never closed?)") {}
 };
 
 // The delimiter the header row uses most, outside quotes: tab, semicolon or
@@ -41,7 +56,7 @@ class TRecordReader {
 public:
     explicit TRecordReader(TReadFunction read);
     // The next record; nothing at the end. Blank lines are skipped; a line
-    // break is LF, CR LF or a lone CR. Throws EUnclosedQuote.
+    // break is LF, CR LF or a lone CR. Throws EUnclosedQuote, ERecordTooLong.
     std::optional<TRecord> Next();
     char Delimiter();  // reads as far as the header row to tell
 
@@ -72,6 +87,7 @@ private:
     long FLine = 1;
     long FQuoteLine = 0;      // where the open quote is
     std::size_t FQuoteField = 0;
+    std::size_t FRecordBytes = 0;  // the fields ended so far in the record, as held
 };
 
 // All records of a text; for tests and small inputs.

@@ -106,8 +106,8 @@ std::optional<TRecord> TBatchReader::NextRecord()
 {
     try {
         return FRecords.Next();
-    } catch (const EUnclosedQuote& quote) {
-        throw EUsage(Where(quote.Line, quote.Field) + quote.what());
+    } catch (const ERecordError& error) {
+        throw EUsage(Where(error.Line, error.Field) + error.what());
     }
 }
 

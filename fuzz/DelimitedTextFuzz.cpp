@@ -16,7 +16,7 @@ namespace {
 
 using TRecords = std::vector<std::vector<std::string>>;
 
-// The records, or the place of the quote left open, as one comparable value.
+// The records, or where reading them stopped, as one comparable value.
 struct TReading {
     TRecords Records;
     std::vector<long> Lines;
@@ -39,9 +39,9 @@ TReading Read(std::string_view text, std::size_t readSize)
             reading.Records.push_back(std::move(record->Fields));
             reading.Lines.push_back(record->Line);
         }
-    } catch (const cli::EUnclosedQuote& quote) {
-        reading.QuoteLine = quote.Line;
-        reading.QuoteField = quote.Field;
+    } catch (const cli::ERecordError& error) {
+        reading.QuoteLine = error.Line;
+        reading.QuoteField = error.Field;
     }
     return reading;
 }

@@ -237,6 +237,33 @@ INSTANTIATE_TEST_SUITE_P(Shapes, BatchShapeTest, testing::Combine(testing::Value
     testing::Values(std::size_t{65536}, std::size_t{1})),
     [](const auto& info) { return std::string(std::get<0>(info.param).Name) + (std::get<1>(info.param) == 1 ? "_ByteByByte" : ""); });
 
+// An endless line, or a quote never closed on an endless stream, ends in an
+// error once the row is too long to be a measurement, not in all memory taken.
+TEST(RecordReader, StopsAnEndlessRow)
+{
+    for (const std::string start : {"f_kHz,notch_dB,Z_ohm,C_pF", "f_kHz,notch_dB,Z_ohm,C_pF\n7100,\"", "f_kHz,notch_dB,Z_ohm,C_pF\n\n\n7100,"}) {
+        std::size_t sent = 0;
+        const auto endless = [&](char* buffer, std::size_t size) {
+            const std::size_t n = std::min(size, start.size() - std::min(sent, start.size()));
+            std::copy_n(start.data() + std::min(sent, start.size()), n, buffer);
+            std::fill(buffer + n, buffer + size, 'x');
+            sent += size;
+            if (sent > 4 * kMaxRecordBytes) throw std::runtime_error("read on");  // the test's own limit
+            return size;
+        };
+        try {
+            TBatchReader batch(endless, "m.csv");
+            while (batch.Next()) {
+            }
+            ADD_FAILURE() << "no error";
+        } catch (const EUsage& error) {
+            const std::string what = error.what();
+            EXPECT_NE(what.find("longer than 16 MiB"), std::string::npos) << what;
+            EXPECT_EQ(what.rfind(start.find('\n') == std::string::npos ? "m.csv:1:1: " : start.back() == ',' ? "m.csv:4:1: " : "m.csv:2:1: ", 0), 0u) << what;
+        }
+    }
+}
+
 TEST(SniffDelimiter, TakesTheHeadersMostCommonOutsideQuotes)
 {
     EXPECT_EQ(SniffDelimiter("a;b;c\n1,5;2,5;3"), ';');
