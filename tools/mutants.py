@@ -21,6 +21,7 @@ The work tree is never written: the sources are copied into build-mutants/src
 nothing behind in the sources.
 """
 
+import fcntl
 import hashlib
 import os
 import re
@@ -312,6 +313,11 @@ def main():
         return
     started = time.monotonic()
     SRC.mkdir(parents=True, exist_ok=True)
+    lock = open(WORK / "lock", "w")  # held until this process ends
+    try:
+        fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+    except BlockingIOError:
+        sys.exit("mutants: another run is using %s" % WORK)
     sync_copy()
     configure()
     all_targets = sorted({t for folder in COVERING for s in COVERING[folder] for t in SUITES[s][1]})
