@@ -2,9 +2,11 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """One-line mutations of the arithmetic and the command line, and the tests that miss them.
 
-    tools/mutants.py [--list] [FILE-OR-FOLDER...]   (default: measure/ and cli/; ./dev mutants calls it)
+    tools/mutants.py [--list] [FILE | FOLDER | FILE:LINE | FILE:FROM-TO ...]
+    (default: measure/ and cli/; ./dev mutants calls it)
 
-A folder stands for its .cpp files; a header is mutated when it is named.
+A folder stands for its .cpp files; a header is mutated when it is named;
+FILE:FROM-TO takes only the mutants of those lines (after a new test row, say).
 --list only shows the mutants it would make.
 
 Each mutant changes one code line of one file in a way a developer could slip:
@@ -284,8 +286,14 @@ def object_digest(rel):
 # ---------------------------------------------------------------- the run
 
 def chosen_files(arguments):
-    files = []
+    """{file: the lines to mutate, or None for all} from FILE, FOLDER or FILE:FROM[-TO]."""
+    files = {}
     for arg in arguments or DEFAULT_FOLDERS:
+        lines = None
+        span = re.fullmatch(r"(.+):(\d+)(?:-(\d+))?", arg)
+        if span:
+            arg, first = span.group(1), int(span.group(2))
+            lines = range(first, int(span.group(3) or first) + 1)
         path = (Path.cwd() / arg).resolve()
         if not path.exists():
             sys.exit("mutants: %s does not exist" % arg)
@@ -298,8 +306,17 @@ def chosen_files(arguments):
         # A folder stands for its .cpp files: a mutated header rebuilds every test
         # that includes it, minutes a mutant here. A header named alone is taken.
         paths = sorted(path.rglob("*.cpp")) if path.is_dir() else [path]
-        files += [p.relative_to(ROOT).as_posix() for p in paths if p.suffix in (".cpp", ".h")]
-    return sorted(dict.fromkeys(files))
+        for p in paths:
+            if p.suffix in (".cpp", ".h"):
+                key = p.relative_to(ROOT).as_posix()
+                files[key] = None if lines is None or files.get(key, ()) is None \
+                    else sorted(set(files.get(key, [])) | set(lines))
+    return dict(sorted(files.items()))
+
+
+def chosen_mutants(files, root):
+    return [m for rel, lines in files.items() for m in mutants_of(rel, (root / rel).read_text(encoding="utf-8"))
+            if lines is None or m.line in lines]
 
 
 def main():
@@ -307,8 +324,7 @@ def main():
     listing = "--list" in arguments  # only show the mutants, build nothing
     files = chosen_files([a for a in arguments if a != "--list"])
     if listing:
-        for rel in files:
-            for m in mutants_of(rel, (ROOT / rel).read_text(encoding="utf-8")):
+        for m in chosen_mutants(files, ROOT):
                 print("%s:%d: %s → %s  (%s)" % (m.file, m.line, m.original.strip(), m.mutated.strip(), m.kind))
         return
     started = time.monotonic()
@@ -333,9 +349,7 @@ def main():
             sys.exit("mutants: %s fails on the unmutated sources; fix that first" % name)
         timeouts[name] = max(30.0, 10 * (time.monotonic() - t0))
 
-    mutants = []
-    for rel in files:
-        mutants += mutants_of(rel, (SRC / rel).read_text(encoding="utf-8"))
+    mutants = chosen_mutants(files, SRC)
     print("mutants: %d mutants in %d files" % (len(mutants), len(files)), flush=True)
 
     tally = {"killed": 0, "survived": 0, "not compiled": 0, "timed out": 0}
