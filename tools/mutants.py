@@ -400,7 +400,16 @@ def main():
     (WORK / "survivors.txt").write_text("\n".join(report) + "\n", encoding="utf-8")
 
 
+def interrupted(signum, frame):
+    raise KeyboardInterrupt
+
+
 if __name__ == "__main__":
+    # Ctrl+C, a closed terminal or a kill all end the run through the same path,
+    # which puts the mutated copy back and stops the build or test it started;
+    # also when the run was started in the background, with Ctrl+C ignored.
+    for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+        signal.signal(number, interrupted)
     try:
         main()
     except KeyboardInterrupt:
