@@ -61,6 +61,19 @@ private:
     QString FCaption;
 };
 
+// The window's icon, drawn for the screen it is on (sharp at any scale).
+class TIconView : public QWidget {
+public:
+    explicit TIconView(QWidget* parent) : QWidget(parent) { setFixedSize(kIconSize, kIconSize); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        window()->windowIcon().paint(&painter, rect());
+    }
+};
+
 // The window's own title bar: icon, caption and a close button. A press on it
 // lets the compositor move the window; a double-click does nothing, as there
 // is nothing to maximise. It keeps the desktop's colours and font, as a
@@ -78,9 +91,7 @@ public:
 
         FCaption->setObjectName(QStringLiteral("TitleBarCaption"));
 
-        auto* icon = new QLabel(this);
-        icon->setPixmap(window->windowIcon().pixmap(QSize(kIconSize, kIconSize), window->devicePixelRatio()));
-        icon->setAccessibleName(QString());
+        auto* icon = new TIconView(this);
 
         auto* close = new QToolButton(this);
         close->setObjectName(QStringLiteral("TitleBarClose"));
@@ -161,11 +172,13 @@ void AddTitleBar(QWidget* window)
 // Turns a maximised or full-screen state straight back to the normal one,
 // whoever asked for it: the window has one size.
 //
-// On Wayland the compositor may already have configured the window maximised
-// when the program hears of it (or, where the program itself asked, will do so
-// shortly), and from then on it accepts no frame of another size (weston
-// closes the connection for one) until it has configured the window normal
-// again. Until then the window sends no frame.
+// On Wayland a compositor that has configured the window maximised accepts
+// only frames of the maximised size (weston closes the connection for any
+// other) until it has configured the window normal again, and Qt confirms a
+// configuration before the program hears of it. So where the program itself
+// asks for the state, the window lets the compositor size it until the normal
+// state is back; where the compositor maximises it unasked (which none does
+// to a window of fixed size), the window sends no frame until then.
 class TStateGuard : public QObject {
 public:
     explicit TStateGuard(QWidget* window) : QObject(window), FWindow(window) { window->installEventFilter(this); }
@@ -173,27 +186,74 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Show && watched == FWindow && !FWatchesPlatform) {
-            QWindow* platform = FWindow->windowHandle();
-            platform->installEventFilter(this);  // to hear the states the compositor configures
-            connect(platform, &QWindow::windowStateChanged, this, [this](Qt::WindowState state) {
-                if (state & kRefusedStates) Refuse();  // asked by the program or configured by the desktop
-            });
-            FWatchesPlatform = true;
-        } else if (event->type() == QEvent::WindowStateChange && watched == FWindow) {
-            if (FWindow->windowState() & kRefusedStates) Refuse();
-        } else if (event->type() == QEvent::WindowStateChange && event->spontaneous()
-                   && watched == FWindow->windowHandle() && !(FWindow->windowHandle()->windowStates() & kRefusedStates)) {
-            HoldFrames(false);  // configured normal; the frame for it follows
+        if (watched == FWindow && event->type() == QEvent::Show && FPlatform == nullptr) {
+            WatchPlatform();
+        } else if (watched == FWindow && event->type() == QEvent::WindowStateChange
+                   && (FWindow->windowState() & kRefusedStates)) {
+            if (!event->spontaneous()) ExpectConfiguredMaximised();
+            if (event->spontaneous() && FSizeFree) {
+                // The frame of the maximised size goes first: weston, asked for the normal state
+                // before it has one, finds the state unchanged and never configures it.
+                QMetaObject::invokeMethod(this, &TStateGuard::Restore, Qt::QueuedConnection);
+            } else {
+                Restore();
+            }
+        } else if (watched == FWindow && event->type() == QEvent::LayoutRequest && FSizeFree) {
+            return true;  // a box would fix its size again at once; it does so once the state is normal
+        } else if (watched == FPlatform && event->type() == QEvent::WindowStateChange && event->spontaneous()) {
+            Configured(FPlatform->windowStates());
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    void Refuse()
+    void Restore()
     {
-        if (IsWayland()) HoldFrames(true);
         if (FWindow->windowState() & kRefusedStates) FWindow->setWindowState(FWindow->windowState() & ~kRefusedStates);
+    }
+
+    void WatchPlatform()
+    {
+        FPlatform = FWindow->windowHandle();
+        FPlatform->installEventFilter(this);  // the states the desktop configures
+        // A state asked of the platform window directly, where the widget hears nothing of it.
+        connect(FPlatform, &QWindow::windowStateChanged, this, [this](Qt::WindowState state) {
+            if (!(state & kRefusedStates) || (FConfiguredStates & kRefusedStates)) return;
+            ExpectConfiguredMaximised();
+            FPlatform->setWindowStates(FPlatform->windowStates() & ~kRefusedStates);
+        });
+    }
+
+    void Configured(Qt::WindowStates states)
+    {
+        const bool wasMaximised = bool(FConfiguredStates & kRefusedStates);
+        FConfiguredStates = states;
+        if (!IsWayland()) return;
+        if (states & kRefusedStates) {
+            if (!FSizeFree) HoldFrames(true);
+        } else if (wasMaximised) {  // not a configuration still on its way from before the request
+            HoldFrames(false);
+            KeepSize();
+        }
+    }
+
+    void ExpectConfiguredMaximised()
+    {
+        if (!IsWayland() || FSizeFree) return;
+        FSizeFree = true;
+        FMinimum = FWindow->minimumSize();
+        FMaximum = FWindow->maximumSize();
+        FWindow->setMinimumSize(0, 0);
+        FWindow->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+
+    void KeepSize()
+    {
+        if (!FSizeFree) return;
+        FSizeFree = false;
+        FWindow->setMinimumSize(FMinimum);
+        FWindow->setMaximumSize(FMaximum);
+        QCoreApplication::postEvent(FWindow, new QEvent(QEvent::LayoutRequest));
     }
 
     void HoldFrames(bool hold)
@@ -204,8 +264,12 @@ private:
     }
 
     QWidget* FWindow;
-    bool FWatchesPlatform = false;
+    QWindow* FPlatform = nullptr;
+    Qt::WindowStates FConfiguredStates;
     bool FHolding = false;
+    bool FSizeFree = false;  // the compositor sizes the window for a maximised state it will configure
+    QSize FMinimum;
+    QSize FMaximum;
 };
 
 } // namespace

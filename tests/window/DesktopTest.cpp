@@ -105,6 +105,20 @@ QString RequestMaximise(QWidget* window, const QString& how)
     return {};
 }
 
+// Counts the paintings of a widget.
+class TPaintCounter : public QObject {
+public:
+    explicit TPaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int Count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) ++Count;
+        return false;
+    }
+};
+
 void AddMaximiseRequests()
 {
     QTest::addColumn<QString>("how");
@@ -169,9 +183,14 @@ private slots:
         const QSize size = form.size();
         if (const QString why = RequestMaximise(&form, how); !why.isEmpty()) QSKIP(qPrintable(why));
         QVERIFY(RoundTripWithDesktop());
-        QCOMPARE(form.size(), size);
-        QCOMPARE(form.windowHandle()->size(), size);
+        QTRY_COMPARE(form.size(), size);  // a compositor may show it maximised for a moment
+        QTRY_COMPARE(form.windowHandle()->size(), size);
         QCOMPARE(form.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen), Qt::WindowStates());
+        // ... and still draws what changes.
+        auto* result = form.findChild<QLabel*>("Label5");
+        TPaintCounter paintings(result);
+        result->update();
+        QTRY_VERIFY(paintings.Count > 0);
     }
 
     // The error report, as a field's error shows it, asked to maximise while it is up.
@@ -188,7 +207,9 @@ private slots:
             if (QTest::qWaitForWindowExposed(box) && RoundTripWithDesktop()) {
                 before = box->size();
                 skipped = RequestMaximise(box, how);
-                if (RoundTripWithDesktop()) after = box->size();
+                if (RoundTripWithDesktop() && !QTest::qWaitFor([&] { return box->size() == before; }))
+                    qWarning("the box did not return to its size");
+                after = box->size();
             }
             QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
         });
