@@ -11,6 +11,3 @@ class QWidget;
 // the caption from its first letter, elided at its end, and a close button,
 // never a maximise button or a resizing edge.
 void SetUpFixedWindow(QWidget* window);
-
-// The object name of that title bar, where the window has one.
-inline constexpr const char* kTitleBarName = "TitleBar";

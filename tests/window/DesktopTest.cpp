@@ -7,7 +7,7 @@
 // its start and offers nothing but closing.
 #include "Application.h"
 #include "ErrorReport.h"
-#include "FixedWindow.h"
+#include "TitleBar.h"
 #include "FormFixture.h"
 
 #include <QFontMetrics>
