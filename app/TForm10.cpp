@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TForm10.h"
 
+#include "FixedWindow.h"
 #include "SweepDrop.h"
 
 #include <QApplication>
@@ -61,6 +62,7 @@ TForm10::TForm10(QWidget* parent)
                    | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(size());
     move(204, 106);  // placed where designed (uic keeps only the size of a top-level form)
+    SetUpFixedWindow(this);
 
     CircuitGroup->setId(RadioButton1, int(measure::TCircuit::ccParallel));
     CircuitGroup->setId(RadioButton2, int(measure::TCircuit::ccSeries));
