@@ -12,17 +12,23 @@ void MoveToTop(QWidget* picture, int top) { picture->move(picture->x(), top); }
 
 } // namespace
 
+// The two circuit pictures share one place; the other circuit's is moved out of view.
+void TForm10::ShowPictureOf(measure::TCircuit circuit)
+{
+    const bool parallel = circuit == measure::TCircuit::ccParallel;
+    MoveToTop(parallel ? Image1 : Image2, kShownTop);
+    MoveToTop(parallel ? Image2 : Image1, kHiddenTop);
+}
+
 void TForm10::RadioButton1Click(QObject* Sender)
 {
-    MoveToTop(Image1, kShownTop);
-    MoveToTop(Image2, kHiddenTop);
+    ShowPictureOf(measure::TCircuit::ccParallel);
     AEditExit(Sender);
 }
 
 void TForm10::RadioButton2Click(QObject* Sender)
 {
-    MoveToTop(Image2, kShownTop);
-    MoveToTop(Image1, kHiddenTop);
+    ShowPictureOf(measure::TCircuit::ccSeries);
     AEditExit(Sender);
 }
 
