@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TForm10.h"
 
+#include "DesignPalette.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QKeyEvent>
@@ -50,6 +52,7 @@ TForm10::TForm10(QWidget* parent)
         setupUi(this);
         ApplyStoredFonts();
     }
+    PinDesignPalette(this);
     LoadSharpPictures();
 
     // A fixed dialog frame: title bar with the system menu and close button only.
@@ -63,6 +66,7 @@ TForm10::TForm10(QWidget* parent)
     RadioGroup1Items->setId(RadioGroup1Item0, int(measure::TEntryMode::emCapacitance));  // "C in pF"
     RadioGroup1Items->setId(RadioGroup1Item1, int(measure::TEntryMode::emInductance));   // "L in µH"
 
+    ShowPictureOf(Circuit());
     ShowResult(Label5, Label5->text());
     ShowResult(Label10, Label10->text());
     ReadDecimalSeparator();
