@@ -2,7 +2,9 @@
 #include "TForm10.h"
 
 #include "DesignPalette.h"
+#include "AccessibleViews.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFont>
 #include <QKeyEvent>
@@ -47,6 +49,7 @@ QString UsableSeparator(const QString& localeSeparator)
 TForm10::TForm10(QWidget* parent)
     : QWidget(parent), FSeparatorSource([] { return QLocale().decimalPoint(); })
 {
+    InstallAccessibleViews();
     {
         const TDesignFontWhileBuilding designFont;
         setupUi(this);
@@ -116,11 +119,17 @@ void TForm10::LoadSharpPictures()
 }
 
 // A result label tells a screen reader what it shows and its value: the stored
-// description ("Spulengüte") and the text, as in "Spulengüte: 248".
+// description ("Spulengüte") and the text, as in "Spulengüte: 248". A new
+// value is announced as a changed text and a changed name, which is what a
+// screen reader reads out for a label.
 void TForm10::ShowResult(QLabel* label, const QString& text)
 {
+    const QString old = label->text();
     label->setText(text);
     label->setAccessibleName(label->accessibleDescription() + QStringLiteral(": ") + text);
+    if (text == old) return;
+    QAccessibleTextUpdateEvent changed(label, 0, old, text);
+    QAccessible::updateAccessibility(&changed);
 }
 
 // OnActivate of the window is handled in event().
