@@ -46,29 +46,19 @@ void TForm10::AEditExit(QObject* Sender)
         const measure::TRecalcInput input = CurrentInput();
         const measure::TRecalcOutcome outcome = measure::Recalculate(input, FValues);
         if (outcome.FailedCheck) {
-            RefuseFocusMove(Field(*outcome.FailedCheck), movingTo);
+            ShowInputWarning(InputErrorText);
+            SettleFocusAfterBox(movingTo, Field(*outcome.FailedCheck));
             return;
         }
         ApplyOutcome(outcome);
-        if (outcome.Error != measure::TErrorKind::ekNone) ReportError(ReportTextOf(outcome), movingTo);
+        if (outcome.Error != measure::TErrorKind::ekNone) {
+            ShowErrorReport(this, ReportTextOf(outcome));
+            SettleFocusAfterBox(movingTo);
+        }
     } catch (const std::exception& error) {  // no exception may unwind through Qt
-        ReportError({{}, {}, FromUtf8(measure::WithClosingFullStop(error.what()))}, movingTo);
+        ShowErrorReport(this, {{}, {}, FromUtf8(measure::WithClosingFullStop(error.what()))});
+        SettleFocusAfterBox(movingTo);
     }
-}
-
-// The error ends the cycle; the focus move that ran it completes when the box
-// closes. A field reached by Tab or Enter then has its whole text selected, as
-// ever; one reached by a click gets the click, which places the caret. A click
-// on a radio control is dropped: one action, one box.
-void TForm10::ReportError(const TReportText& message, QWidget* movingTo)
-{
-    ShowErrorReport(this, message);
-    activateWindow();  // only a window manager would bring the window back
-    if (auto* field = qobject_cast<TAEdit*>(movingTo)) {
-        if (FExitReason != Qt::MouseFocusReason) field->SelectAllOnArrival();
-        return;
-    }
-    DropClickOn(movingTo);
 }
 
 // Writes what the run computed, as far as it got.
@@ -86,16 +76,28 @@ void TForm10::ShowInputWarning(const QString& text)
     box.exec();
 }
 
-// An empty or "0" field: warn, then put the focus back there with its text
-// selected. A focus move that was under way is given up, and a click that
-// caused it is dropped.
-void TForm10::RefuseFocusMove(TAEdit* failed, QWidget* movingTo)
+// Where the focus and the selection end up once a box has closed; decided here
+// and nowhere else. One user action shows one box.
+// - An empty or "0" field (refused) takes the focus back with its text selected:
+//   the focus move that ran the check is given up, and a click that caused it
+//   is dropped.
+// - After an error the move completes: a field reached by Tab or Enter has its
+//   whole text selected, as ever; one reached by a click gets the click, which
+//   places the caret. A click on a radio control is dropped.
+void TForm10::SettleFocusAfterBox(QWidget* movingTo, TAEdit* refused)
 {
-    ShowInputWarning(InputErrorText);
-    activateWindow();
-    failed->setFocus(Qt::OtherFocusReason);
-    failed->selectAll();
-    if (movingTo != failed) DropClickOn(movingTo);
+    activateWindow();  // only a window manager would bring the window back
+    if (refused != nullptr) {
+        refused->setFocus(Qt::OtherFocusReason);
+        refused->selectAll();
+        if (movingTo != refused) DropClickOn(movingTo);
+        return;
+    }
+    if (auto* field = qobject_cast<TAEdit*>(movingTo)) {
+        if (FExitReason != Qt::MouseFocusReason) field->SelectAllOnArrival();
+        return;
+    }
+    DropClickOn(movingTo);
 }
 
 // Only a click on a control of this window can have moved the focus here.

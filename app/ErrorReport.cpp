@@ -46,18 +46,6 @@ QString WrappedToWidth(const QString& text, const QFont& font, int width)
     return wrapped;
 }
 
-// The text cut to about `keep` characters, its start and end kept, an ellipsis between.
-QString ShortenedInTheMiddle(const QString& text, qsizetype keep)
-{
-    if (keep >= text.size()) return text;
-    qsizetype head = (keep + 1) / 2;
-    qsizetype tail = keep / 2;
-    // Never split a character outside the 16-bit range.
-    if (head > 0 && text.at(head - 1).isHighSurrogate()) --head;
-    if (tail > 0 && text.at(text.size() - tail).isLowSurrogate()) --tail;
-    return text.left(head) + QChar(0x2026) + text.right(tail);
-}
-
 // A message box that, once it has laid itself out for showing, shortens the
 // field's text in its message until the box fits the available screen area.
 class TFittingBox : public QMessageBox {
@@ -114,4 +102,14 @@ void ShowErrorReport(QWidget* parent, const TReportText& text)
 {
     TFittingBox box(parent, text);
     box.exec();
+}
+
+QString ShortenedInTheMiddle(const QString& text, qsizetype keep)
+{
+    if (keep >= text.size()) return text;
+    qsizetype head = (keep + 1) / 2;
+    qsizetype tail = keep / 2;
+    if (head > 0 && text.at(head - 1).isHighSurrogate()) --head;
+    if (tail > 0 && text.at(text.size() - tail).isLowSurrogate()) --tail;
+    return text.left(head) + QChar(0x2026) + text.right(tail);
 }

@@ -19,3 +19,7 @@ struct TReportText {
 };
 
 void ShowErrorReport(QWidget* parent, const TReportText& text);
+
+// The text cut to about `keep` UTF-16 units, its start and end kept, an
+// ellipsis between; a character outside the 16-bit range is never split.
+QString ShortenedInTheMiddle(const QString& text, qsizetype keep);

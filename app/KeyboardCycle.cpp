@@ -52,10 +52,22 @@ bool TForm10::MoveAmongSiblings(QWidget* from, bool next)
     return true;
 }
 
-bool TForm10::IsRadioControl(const QObject* object) const
+QList<QAbstractButton*> TForm10::RadioControls() const
 {
-    return object == RadioButton1 || object == RadioButton2 || object == RadioGroup1Item0
-           || object == RadioGroup1Item1;
+    return {RadioButton1, RadioButton2, RadioGroup1Item0, RadioGroup1Item1};
+}
+
+// Qt's own arrow keys would cross from one pair of radio controls to the other.
+void TForm10::WatchRadioArrowKeys()
+{
+    for (QAbstractButton* radio : RadioControls()) radio->installEventFilter(this);
+}
+
+bool TForm10::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && RadioControls().contains(watched))
+        return ArrowKeyInRadioControl(static_cast<QWidget*>(watched), static_cast<QKeyEvent*>(event));
+    return QWidget::eventFilter(watched, event);
 }
 
 // Left and Up go back, Right and Down forward; with a modifier the key is the button's own.

@@ -47,7 +47,9 @@ QString UsableSeparator(const QString& localeSeparator)
 } // namespace
 
 TForm10::TForm10(QWidget* parent)
-    : QWidget(parent), FSeparatorSource([] { return QLocale().decimalPoint(); })
+    : QWidget(parent),
+      FSeparatorSource([] { return QLocale().decimalPoint(); }),
+      FFirstRecalculation(this, [this] { AEditExit(this); })
 {
     InstallAccessibleViews();
     {
@@ -132,7 +134,7 @@ void TForm10::ShowResult(QLabel* label, const QString& text)
     QAccessible::updateAccessibility(&changed);
 }
 
-// OnActivate of the window is handled in event().
+// The first recalculation, OnActivate of the window, is FFirstRecalculation's.
 void TForm10::BindEvents()
 {
     for (int i = 0; i < measure::fdCount; ++i) {
@@ -155,8 +157,7 @@ void TForm10::BindEvents()
     connect(RadioGroup1Items, &QButtonGroup::idToggled, this, [this](int, bool checked) {
         if (checked) RadioGroup1Click(RadioGroup1);
     });
-    for (QWidget* radio : {RadioButton1, RadioButton2, RadioGroup1Item0, RadioGroup1Item1})
-        radio->installEventFilter(this);  // their arrow keys belong to the keyboard cycle
+    WatchRadioArrowKeys();
 }
 
 void TForm10::SetSeparatorSource(TSeparatorSource source)
@@ -186,46 +187,8 @@ measure::TCircuit TForm10::Circuit() const
     return measure::TCircuit(CircuitGroup->checkedId());
 }
 
-// OnActivate: the first activation computes the start-up values, before the
-// first control gets the focus. Some desktops show a new window without
-// activating it, so the first time the window is on the screen counts too,
-// whichever comes first: it never shows the placeholders beside computed
-// fields. Later activations (a box closed, back from another application,
-// restored) do nothing. A window started minimised computes when restored.
-void TForm10::RunFirstRecalculation()
-{
-    if (FActivated || isMinimized() || !isVisible()) return;
-    FActivated = true;
-    windowHandle()->removeEventFilter(this);  // exposures no longer matter
-    AEditExit(this);
-}
-
-bool TForm10::event(QEvent* event)
-{
-    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowStateChange)
-        RunFirstRecalculation();  // a state change: restored from minimised
-    return QWidget::event(event);
-}
-
-void TForm10::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (!FActivated) windowHandle()->installEventFilter(this);  // to see it exposed
-}
-
 void TForm10::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LocaleChange) ReadDecimalSeparator();
     QWidget::changeEvent(event);
-}
-
-bool TForm10::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed()) {
-        RunFirstRecalculation();
-        return false;
-    }
-    if (event->type() == QEvent::KeyPress && IsRadioControl(watched))
-        return ArrowKeyInRadioControl(static_cast<QWidget*>(watched), static_cast<QKeyEvent*>(event));
-    return QWidget::eventFilter(watched, event);
 }

@@ -1,14 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The calculator's only window. Its controls come from the Designer form
-// TForm10.ui and keep their stored names. Its behaviour lives in files of
-// their own beside this one: the recalculation (AEditExit.cpp), the key filter
-// (AEditKeyPress.cpp), the circuit and entry-mode switches
-// (SelectionHandlers.cpp), the keyboard cycle (KeyboardCycle.cpp), the
-// dropped click (DroppedClick.h) and the error report (ErrorReport.h).
+// TForm10.ui and keep their stored names; TForm10.cpp builds it and binds the
+// controls' events. Each behaviour lives in one file beside this one:
+// - the recalculation, its input warning, and where the focus and the selection
+//   end up once a box closes: AEditExit.cpp;
+// - the first recalculation, at activation or first exposure: FirstRecalculation.h;
+// - the key filter of the number fields: AEditKeyPress.cpp;
+// - the circuit and entry-mode switches: SelectionHandlers.cpp;
+// - the keyboard cycle (Tab, Shift+Tab, Enter and the radio controls' arrow keys): KeyboardCycle.cpp;
+// - the dropped click after a refused focus move: DroppedClick.h;
+// - the error report's box and text: ErrorReport.h.
 #pragma once
 
 #include "DroppedClick.h"
 #include "ErrorReport.h"
+#include "FirstRecalculation.h"
 #include "Recalculation.h"
 #include "ui_TForm10.h"
 
@@ -38,11 +44,9 @@ public:
     void RadioGroup1Click(QObject* Sender);
 
 protected:
-    bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     bool focusNextPrevChild(bool next) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;  // the radio controls' arrow keys
 
 private:
     void ApplyStoredFonts();
@@ -58,14 +62,14 @@ private:
     void ApplyOutcome(const measure::TRecalcOutcome& outcome);
     static void ShowResult(QLabel* label, const QString& text);
     void ShowInputWarning(const QString& text);
-    void RefuseFocusMove(TAEdit* failed, QWidget* movingTo);
-    void ReportError(const TReportText& message, QWidget* movingTo);
+    void SettleFocusAfterBox(QWidget* movingTo, TAEdit* refused = nullptr);
     void DropClickOn(QWidget* target);
 
     // The keyboard cycle (KeyboardCycle.cpp).
     QList<QWidget*> TabOrder() const;
     bool IsTabStop(const QWidget* widget) const;
-    bool IsRadioControl(const QObject* object) const;
+    QList<QAbstractButton*> RadioControls() const;
+    void WatchRadioArrowKeys();
     bool ArrowKeyInRadioControl(QWidget* radio, const QKeyEvent* key);
     bool MoveAmongSiblings(QWidget* from, bool next);
 
@@ -73,9 +77,8 @@ private:
     QString FDecimalSeparator = ".";
     TSeparatorSource FSeparatorSource;
     TDroppedClick FDroppedClick;
-    void RunFirstRecalculation();
+    TFirstRecalculation FFirstRecalculation;
 
     Qt::FocusReason FExitReason = Qt::OtherFocusReason;  // how the field being left lost the focus
-    bool FActivated = false;        // the first showing or activation recalculates, no later one
     bool FInRecalculation = false;  // a box's nested loop must not start a second cycle
 };

@@ -43,7 +43,7 @@ void TAEdit::focusInEvent(QFocusEvent* event)
     // Tab and Backtab select the whole text in QLineEdit already; the program
     // giving the focus does too. A click places the caret; a window coming
     // back to the front keeps the selection it had.
-    const bool arrival = std::exchange(FSelectOnArrival, false) && event->reason() != Qt::MouseFocusReason;
+    const bool arrival = std::exchange(FSelectOnArrival, false);
     if (event->reason() == Qt::OtherFocusReason || arrival) selectAll();
 }
 

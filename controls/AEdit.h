@@ -29,9 +29,10 @@ public:
 
     void SetOnKeyPress(TKeyPressHandler handler) { FOnKeyPress = std::move(handler); }
 
-    // Selects the whole text now if the field has the focus, or else when the
-    // focus next arrives other than by a click: for a focus move that a
-    // message box interrupted and that completes when the window is active again.
+    // Selects the whole text now if the field has the focus, or else the next
+    // time it gets it: for a focus move that a message box interrupted and that
+    // completes when the window is active again. (A click arriving later still
+    // places its caret: the press comes after the focus.)
     void SelectAllOnArrival();
 
 signals:

@@ -42,6 +42,8 @@ INSTANTIATE_TEST_SUITE_P(Examples, FormatFixedTest, testing::Values(
     TFormatCase{static_cast<double>(2.675), 2, "2.67"},
     // ...but 18 significant digits come first: 2.5 - 2^-62 is 2.50000000000000000 there
     TFormatCase{0x1.3ffffffffffffffep+1L, 0, "3"},
+    // 18 digits, not 17: 2.49999999999999996 rounds to 2, where 17 digits would give 2.5000000000000000 and 3
+    TFormatCase{2.4999999999999999601L, 0, "2"},
     TFormatCase{static_cast<double>(0.145), 1, "0.1"},
     // zero fill beyond ten significant digits
     TFormatCase{123456789.123L, 2, "123456789.10"},

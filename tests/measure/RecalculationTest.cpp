@@ -19,6 +19,11 @@ TRecalcInput StartUp(const std::string& sep)
     return {{"500", "1", "7100", "40", "50", "2000"}, TEntryMode::emCapacitance, TCircuit::ccParallel, sep};
 }
 
+constexpr auto C = TEntryMode::emCapacitance;
+constexpr auto L = TEntryMode::emInductance;
+constexpr auto P = TCircuit::ccParallel;
+constexpr auto S = TCircuit::ccSeries;
+
 struct TRunCase {
     const char* Name;
     std::map<TField, std::string> Changes;  // on top of the start-up texts
@@ -49,11 +54,6 @@ TEST_P(WorkedExampleTest, ShowsTheExpectedTexts)
     EXPECT_EQ(out.CoilQText, WithSeparator(c.CoilQ, sep));
 }
 
-constexpr auto C = TEntryMode::emCapacitance;
-constexpr auto L = TEntryMode::emInductance;
-constexpr auto P = TCircuit::ccParallel;
-constexpr auto S = TCircuit::ccSeries;
-
 INSTANTIATE_TEST_SUITE_P(Notch, WorkedExampleTest, testing::Combine(testing::Values(
     TRunCase{"StartUp", {}, C, P, "1.00", "221", "248"},
     TRunCase{"Series", {}, C, S, "1.00", "178", "195"},
@@ -66,24 +66,71 @@ INSTANTIATE_TEST_SUITE_P(Notch, WorkedExampleTest, testing::Combine(testing::Val
     TRunCase{"HalfDecibel", {{fdNotch, "0.5"}}, C, P, "1.00", "0.1", "???"},
     TRunCase{"LargestParallel", {{fdNotch, "763.6"}}, C, P, "1.00", "3.376035474E38", "???"},
     TRunCase{"LargestSeries", {{fdNotch, "765.5"}}, C, S, "1.00", "3.377938775E38", "???"},
+    // Inputs found with tests/measure/golden_values.py that land exactly on a
+    // Q of 10, where the decimals change: 10 shows none.
+    TRunCase{"CircuitQExactlyTen", {{fdImpedance, "2.264261484146118"}}, C, P, "1.00", "10", "10"},
+    TRunCase{"CoilQExactlyTen", {{fdNotch, "6"}, {fdCapacitorQ, "2.853409824680736"}}, C, P, "1.00", "2.2", "10"},
     TRunCase{"ReadsAComputedFieldItOverwrites", {{fdInductance, "junk"}}, C, P, "1.00", "221", "248"}),
     testing::Values(std::string("."), std::string(","))),
     [](const auto& info) {
         return std::string(std::get<0>(info.param).Name) + (std::get<1>(info.param) == "." ? "_Point" : "_Comma");
     });
 
-TEST(Recalculate, StoresEachValueAtItsWidth)
+// The stored results bit for bit, as worked out by tests/measure/golden_values.py
+// in exact arithmetic rounded to 64 bits after every operation: they pin the
+// floating-point state the core sets itself (64-bit precision, rounding to
+// nearest), not only that a caller's state does not leak in. At 53 bits the
+// capacitance of SmallCoil and the inductance of BigCapacitor would differ.
+struct TStoredCase {
+    const char* Name;
+    TFieldTexts Texts;
+    TEntryMode Mode;
+    TCircuit Circuit;
+    double FreqHz, CapFarad, IndHenry;
+    float NotchDb, ZOhm, QCircuit, QCoil;
+};
+
+void PrintTo(const TStoredCase& c, std::ostream* os) { *os << c.Name; }
+
+class StoredValuesTest : public testing::TestWithParam<TStoredCase> {};
+
+TEST_P(StoredValuesTest, AreExactlyTheExtendedResultsRoundedToTheirWidths)
 {
+    const TStoredCase& c = GetParam();
     TModuleValues values;
-    Recalculate(StartUp("."), values);
-    EXPECT_EQ(values.FreqHz, 7100000.0);
-    EXPECT_EQ(values.CapFarad, static_cast<double>(500 * 1e-12L));
-    EXPECT_EQ(values.NotchDb, 40.0f);
-    EXPECT_EQ(values.ZOhm, 50.0f);
-    EXPECT_FLOAT_EQ(values.QCircuit, 220.82254f);
-    EXPECT_GE(values.QCoil, 248.0f);
-    EXPECT_LT(values.QCoil, 248.5f);
+    const TRecalcOutcome out = Recalculate(RecalcInputOf(c.Texts, c.Circuit, c.Mode, "."), values);
+    ASSERT_EQ(out.Error, TErrorKind::ekNone) << out.ErrorMessage;
+    const auto hex = [](double v) {
+        char text[40];
+        std::snprintf(text, sizeof text, "%a", v);
+        return std::string(text);
+    };
+    EXPECT_EQ(hex(values.FreqHz), hex(c.FreqHz));
+    EXPECT_EQ(hex(values.CapFarad), hex(c.CapFarad));
+    EXPECT_EQ(hex(values.IndHenry), hex(c.IndHenry));
+    EXPECT_EQ(hex(values.NotchDb), hex(c.NotchDb));
+    EXPECT_EQ(hex(values.ZOhm), hex(c.ZOhm));
+    EXPECT_EQ(hex(values.QCircuit), hex(c.QCircuit));
+    EXPECT_EQ(hex(values.QCoil), hex(c.QCoil));
 }
+
+INSTANTIATE_TEST_SUITE_P(Golden, StoredValuesTest, testing::Values(
+    TStoredCase{"StartUp", {"500", "1", "7100", "40", "50", "2000"}, C, P,
+                0x1.b159800000000p+22, 0x1.12e0be826d695p-31, 0x1.0dc51618abfa8p-20,
+                0x1.4000000000000p+5f, 0x1.9000000000000p+5f, 0x1.b9a5240000000p+7f, 0x1.f075b80000000p+7f},
+    TStoredCase{"SeriesInductanceEntry", {"1", "0.00123", "99999.99", "40", "50", "2000"}, L, S,
+                0x1.7d783d8000000p+26, 0x1.1b09c886da003p-29, 0x1.52198e2aaa6a8p-30,
+                0x1.4000000000000p+5f, 0x1.9000000000000p+5f, 0x1.87bba20000000p+1f, 0x1.8855520000000p+1f},
+    TStoredCase{"OddValues", {"0.1", "1", "1234.5678", "17.3", "75", "2000"}, C, P,
+                0x1.2d687cccccccdp+20, 0x1.c25c268497682p-44, 0x1.545c85e703bc2p-3,
+                0x1.14cccc0000000p+4f, 0x1.2c00000000000p+6f, 0x1.820bd20000000p-11f, 0x1.820bdc0000000p-11f},
+    TStoredCase{"SmallCoil", {"1", "3.3", "14000", "25.1", "50", "800"}, L, P,
+                0x1.ab3f000000000p+23, 0x1.587a141c73849p-35, 0x1.baeb22f9294c3p-19,
+                0x1.91999a0000000p+4f, 0x1.9000000000000p+5f, 0x1.768eba0000000p+2f, 0x1.79515c0000000p+2f},
+    TStoredCase{"BigCapacitor", {"2200", "1", "455", "31.7", "600", "1500"}, C, S,
+                0x1.bc56000000000p+18, 0x1.2e5d9e5c45270p-29, 0x1.d28916100480bp-15,
+                0x1.fb33340000000p+4f, 0x1.2c00000000000p+9f, 0x1.3da5500000000p+4f, 0x1.41e8000000000p+4f}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(Recalculate, ChecksTheFieldsInOrderAndChangesNothing)
 {
@@ -273,15 +320,25 @@ TEST(ComputeCoilQ, ShowsExactlyOneAndHidesLess)
     EXPECT_EQ(ComputeCoilQ(values, 1.0, "."), "1.0");  // 1 / (1/0.5 - 1/1) = 1 exactly
     EXPECT_EQ(values.QCoil, 1.0f);
     EXPECT_EQ(ComputeCoilQ(values, 1.01, "."), "???");                      // 0.99
+    values.QCircuit = 5.0f;
+    EXPECT_EQ(ComputeCoilQ(values, 10.0, "."), "10");  // 1 / (1/5 - 1/10) = 10: no decimals from 10 up
+    EXPECT_EQ(values.QCoil, 10.0f);
     EXPECT_EQ(ComputeCoilQ(values, 0.4, "."), "???");                      // negative
 }
 
+// The decimals follow the unrounded µH value: 2 below 10, 1 below 100. No
+// stored inductance is exactly 10 or 100 µH in extended precision (H times
+// 1e6 of the nearest doubles misses both by about 1e-15), so the doubles on
+// either side pin each threshold (values from tests/measure/golden_values.py's
+// exact arithmetic).
 TEST(MicrohenryText, DecidesOnTheUnroundedValue)
 {
     EXPECT_EQ(MicrohenryText(9.999e-6, "."), "10.00");
-    EXPECT_EQ(MicrohenryText(10e-6, "."), "10.0");
+    EXPECT_EQ(MicrohenryText(0x1.4f8b588e368f0p-17, "."), "10.00");  // 10 - 8.8e-16 µH
+    EXPECT_EQ(MicrohenryText(0x1.4f8b588e368f1p-17, "."), "10.0");   // 10 + 8.2e-16 µH, the literal 10e-6
     EXPECT_EQ(MicrohenryText(99.99e-6, "."), "100.0");
-    EXPECT_EQ(MicrohenryText(100e-6, "."), "100");
+    EXPECT_EQ(MicrohenryText(0x1.a36e2eb1c432cp-14, "."), "100.0");  // 100 - 8.8e-15 µH
+    EXPECT_EQ(MicrohenryText(0x1.a36e2eb1c432dp-14, "."), "100");    // 100 + 4.8e-15 µH
 }
 
 } // namespace

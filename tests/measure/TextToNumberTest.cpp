@@ -76,7 +76,8 @@ TEST_P(RejectTest, RaisesTheConversionErrorWithTheTextUnchanged)
 INSTANTIATE_TEST_SUITE_P(Grammar, RejectTest, testing::Combine(testing::Values<std::string>(
     "", " ", "-", "+", "e5", "E", "abc", "1a", "12 3", "1..2", "1.2.3", "--1", "+-1",
     "\t1", "1\t", "1\n", "1,000.5x", "1e5000", "1E4999", "1e1e1", "0x10", "inf", "nan",
-    "\xC3\xA4", "1E50000"),
+    "\xC3\xA4", "1E50000",
+    "1E-5000", "-0.5E-5000"),  // an exponent of 5000 or more, either way
     testing::Values(std::string("."), std::string(","))));
 
 TEST(TextToExtended, KeepsAPastedNulInTheMessage)

@@ -12,13 +12,17 @@ class TAEditTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void aFieldCreatedInCodeCentresItsText()
+    void aFieldCentresItsTextAndTakesItsAlignmentByName()
     {
         TAEdit edit;
         QCOMPARE(edit.Alignment(), TAEdit::eaCenter);
         QCOMPARE(edit.alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
-        static_assert(sizeof(TAEdit::TAlign) == 1);
-        static_assert(TAEdit::eaLeft == 0 && TAEdit::eaCenter == 1 && TAEdit::eaRight == 2);
+        // A stored form names the value; a value out of range leaves the field as it is.
+        QVERIFY(edit.setProperty("Alignment", QStringLiteral("eaRight")));
+        QCOMPARE(edit.alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+        edit.SetAlignment(TAEdit::TAlign(3));
+        QCOMPARE(edit.Alignment(), TAEdit::eaRight);
+        QCOMPARE(edit.alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
     }
 
     void settingTheAlignmentKeepsFocusAndSelection_data()

@@ -52,6 +52,16 @@ private:
     bool FBusy = false;
 };
 
+// A desktop that never activates the window: the activation is swallowed
+// before the window sees it (the offscreen platform activates every window it shows).
+class TNoActivation : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        return event->type() == QEvent::WindowActivate || QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
 class TDesktopTest : public QObject {
@@ -85,11 +95,14 @@ private slots:
     }
 
     // Run where the desktop does not activate new windows (openbox with
-    // focusNew off, a headless Wayland compositor).
+    // focusNew off, a headless Wayland compositor), and offscreen, where the
+    // activation never reaches the window.
     void aWindowShownWithoutActivationShowsResults()
     {
         TForm10 form;
         form.SetSeparatorSource([] { return QStringLiteral("."); });
+        TNoActivation noActivation;
+        form.installEventFilter(&noActivation);
         form.show();
         QTRY_COMPARE(form.findChild<QLabel*>("Label10")->text(), QStringLiteral("248"));
         QCOMPARE(form.findChild<QLabel*>("Label5")->text(), QStringLiteral("221"));

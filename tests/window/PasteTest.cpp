@@ -3,6 +3,7 @@
 // plain text in a box that fits the screen, and never a freeze.
 #include "Application.h"
 #include "BoxAnswerer.h"
+#include "ErrorReport.h"
 #include "FormFixture.h"
 
 #include <QElapsedTimer>
@@ -129,6 +130,32 @@ private slots:
             QCOMPARE(box.Text, "'" + text + rest);
         }
         QCOMPARE(z->text(), text);  // the field keeps the whole text
+    }
+
+    // Cutting a report's quoted text never leaves half an emoji at either end,
+    // whichever cut point lands inside a pair.
+    void aShortenedTextKeepsEveryCharacterWhole_data()
+    {
+        const QString e = QString::fromUcs4(U"\U0001F600");  // two UTF-16 units
+        const QString six = e.repeated(6);
+        const QString ellipsis(QChar(0x2026));
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("keep");
+        QTest::addColumn<QString>("shortened");
+        QTest::newRow("both cuts between pairs") << six << 4 << e + ellipsis + e;
+        QTest::newRow("the head cut inside a pair") << six << 5 << e + ellipsis + e;
+        QTest::newRow("both cuts inside a pair") << six << 6 << e + ellipsis + e;
+        QTest::newRow("the tail cut inside a pair") << six << 7 << e + e + ellipsis + e;
+        QTest::newRow("plain text") << QStringLiteral("abcdefgh") << 5 << QStringLiteral("abc") + ellipsis + "gh";
+        QTest::newRow("short enough, whole") << six << 12 << six;
+    }
+
+    void aShortenedTextKeepsEveryCharacterWhole()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, keep);
+        QFETCH(QString, shortened);
+        QCOMPARE(ShortenedInTheMiddle(text, keep), shortened);
     }
 
     // An emoji is one character of two UTF-16 units; both ways it arrives are filtered.
