@@ -12,9 +12,10 @@ void SetUpApplication()
     // The window's controls are sized to it: a wider font (DejaVu Sans, Noto Sans)
     // would cut texts or push them under their neighbours. Where the system has
     // none, the program's own copy is used; registering it costs start-up time,
-    // so only then.
+    // so only then. (The list of families is read at the first font anyway;
+    // QFontDatabase::hasFamily would also resolve aliases, a cost of its own.)
     const QString design = QStringLiteral("Liberation Sans");
-    if (!QFontDatabase::hasFamily(design)) {
+    if (!QFontDatabase::families().contains(design)) {
         for (const char* style : {"Regular", "Bold"})
             QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/LiberationSans-%1.ttf").arg(QLatin1String(style)));
     }
