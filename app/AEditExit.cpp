@@ -4,6 +4,7 @@
 // of circuit or entry mode. The arithmetic is measure::Recalculate; this file
 // reads the window, writes the results back and reports what stopped it.
 #include "ErrorReport.h"
+#include "FixedWindow.h"
 #include "TForm10.h"
 
 #include <QApplication>
@@ -73,6 +74,7 @@ void TForm10::ShowInputWarning(const QString& text)
 {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Info"), text, QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
+    SetUpFixedWindow(&box);
     box.exec();
 }
 

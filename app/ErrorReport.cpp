@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ErrorReport.h"
 
+#include "FixedWindow.h"
+
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
@@ -54,6 +56,7 @@ public:
         : QMessageBox(QMessageBox::Critical, ReportCaption, QString(), QMessageBox::Ok, parent), FText(text)
     {
         setTextFormat(Qt::PlainText);
+        SetUpFixedWindow(this);
         const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
         FRoom = screen->availableGeometry().size();
         FTextWidth = std::clamp(FRoom.width() - kFrameWidth - kIconAndMargins, 100, kWidestText);

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TForm10.h"
 
-#include "DesignPalette.h"
 #include "AccessibleViews.h"
+#include "DesignPalette.h"
+#include "FixedWindow.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -65,6 +66,7 @@ TForm10::TForm10(QWidget* parent)
                    | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(size());
     move(204, 106);  // placed where designed (uic keeps only the size of a top-level form)
+    SetUpFixedWindow(this);
 
     CircuitGroup->setId(RadioButton1, int(measure::TCircuit::ccParallel));
     CircuitGroup->setId(RadioButton2, int(measure::TCircuit::ccSeries));

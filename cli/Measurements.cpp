@@ -3,10 +3,10 @@
 
 #include "DelimitedText.h"
 #include "MeasureErrors.h"
+#include "ShiftedNumber.h"
 #include "TextToNumber.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cctype>
 
 namespace cli {
@@ -19,9 +19,12 @@ std::string Lower(std::string_view text)
     return lower;
 }
 
-std::string Where(const std::string& file, long line, std::size_t column)
+// Without the blanks a spreadsheet cell may carry around a name.
+std::string Trimmed(std::string_view text)
 {
-    return file + ":" + std::to_string(line) + ":" + std::to_string(column + 1) + ": ";
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
 }
 
 const char* ErrorToken(measure::TErrorKind kind)
@@ -48,19 +51,6 @@ measure::TRecalcInput InputOf(const TMeasurement& m, const std::string& separato
     return measure::RecalcInputOf(std::move(texts), m.Circuit, m.Mode, separator, measure::TTextSource::tsMeasurement);
 }
 
-// A number as the shortest text that reads back to it, with the given
-// separator, and always with one: an end at zero is "0.0", not the bare "0"
-// that the input check refuses.
-std::string NumberText(measure::Extended value, const std::string& separator)
-{
-    char buffer[64];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    std::string text(buffer, ec == std::errc() ? end : buffer);
-    if (text.find_first_of(".e") == std::string::npos) text += ".0";
-    if (const auto point = text.find('.'); point != std::string::npos) text.replace(point, 1, separator);
-    return text;
-}
-
 } // namespace
 
 std::optional<measure::TCircuit> CircuitOf(std::string_view text)
@@ -71,56 +61,102 @@ std::optional<measure::TCircuit> CircuitOf(std::string_view text)
     return std::nullopt;
 }
 
-std::vector<TMeasurement> ReadBatch(std::string_view text, const std::string& fileName)
+TBatchReader::TBatchReader(TReadFunction read, std::string fileName)
+    : FRecords(std::move(read)), FFileName(std::move(fileName))
 {
-    const std::vector<TRecord> records = ReadRecords(text, SniffDelimiter(text));
-    if (records.empty()) throw EUsage(Where(fileName, 1, 0) + "no header row");
+    const std::optional<TRecord> header = NextRecord();
+    if (!header) throw EUsage(Where(1, 0) + "no header row");
+    std::vector<std::string> names;
+    for (const std::string& field : header->Fields) names.push_back(Trimmed(field));
+    while (!names.empty() && names.back().empty()) names.pop_back();  // a trailing delimiter
+    FWidth = names.size();
 
-    // Which column of the file holds which value.
-    const TRecord& header = records.front();
-    std::array<std::optional<std::size_t>, coCount> position;
-    for (std::size_t i = 0; i < header.Fields.size(); ++i) {
-        const std::string name = Lower(header.Fields[i]);
+    const std::vector<std::string> written = ResultColumns(true);
+    std::vector<std::string> seen;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string name = Lower(names[i]);
+        if (std::find(seen.begin(), seen.end(), name) != seen.end())
+            throw EUsage(Where(header->Line, i) + "duplicate column '" + names[i] + "'");
+        seen.push_back(name);
         const auto known = std::find_if(kColumnNames.begin(), kColumnNames.end(),
                                         [&](std::string_view column) { return Lower(column) == name; });
-        if (known == kColumnNames.end())
-            throw EUsage(Where(fileName, header.Line, i) + "unknown column '" + header.Fields[i] + "'");
-        auto& slot = position[known - kColumnNames.begin()];
-        if (slot) throw EUsage(Where(fileName, header.Line, i) + "duplicate column '" + header.Fields[i] + "'");
-        slot = i;
+        if (known != kColumnNames.end()) {
+            FPosition[known - kColumnNames.begin()] = i;
+        } else if (std::any_of(written.begin(), written.end(), [&](const std::string& column) { return Lower(column) == name; })) {
+            throw EUsage(Where(header->Line, i) + "column '" + names[i] + "' is one the output writes");
+        } else {
+            FCarried.push_back(i);
+            FCarriedColumns.push_back(names[i]);
+        }
     }
     for (const TColumn required : {coFrequency, coNotch, coImpedance}) {
-        if (!position[required])
-            throw EUsage(Where(fileName, header.Line, header.Fields.size()) + "no column '"
-                         + std::string(kColumnNames[required]) + "'");
+        if (!FPosition[required])
+            throw EUsage(Where(header->Line, FWidth) + "no column '" + std::string(kColumnNames[required]) + "'");
     }
-    if (!position[coCapacitance] && !position[coInductance])
-        throw EUsage(Where(fileName, header.Line, header.Fields.size()) + "no column 'C_pF' or 'L_uH'");
+    if (!FPosition[coCapacitance] && !FPosition[coInductance])
+        throw EUsage(Where(header->Line, FWidth) + "no column 'C_pF' or 'L_uH'");
+}
 
-    std::vector<TMeasurement> measurements;
-    for (auto record = records.begin() + 1; record != records.end(); ++record) {
-        if (record->Fields.size() > header.Fields.size())
-            throw EUsage(Where(fileName, record->Line, header.Fields.size()) + "more fields than the header has");
-        TMeasurement m;
-        for (int column = 0; column < coCount; ++column) {
-            if (position[column] && *position[column] < record->Fields.size())
-                m.Texts[column] = record->Fields[*position[column]];
-        }
-        const auto circuit = CircuitOf(m.Texts[coCircuit]);
-        if (!circuit)
-            throw EUsage(Where(fileName, record->Line, *position[coCircuit]) + "circuit '" + m.Texts[coCircuit]
-                         + "' is neither parallel (P) nor series (S)");
-        m.Circuit = *circuit;
-        const bool capacitance = !m.Texts[coCapacitance].empty();
-        const bool inductance = !m.Texts[coInductance].empty();
-        if (capacitance == inductance) {
-            const std::size_t column = position[coCapacitance].value_or(*position[coInductance]);
-            throw EUsage(Where(fileName, record->Line, column)
-                         + (capacitance ? "both C_pF and L_uH are given" : "neither C_pF nor L_uH is given"));
-        }
-        m.Mode = capacitance ? measure::TEntryMode::emCapacitance : measure::TEntryMode::emInductance;
-        measurements.push_back(std::move(m));
+std::string TBatchReader::Where(long line, std::size_t column) const
+{
+    return FFileName + ":" + std::to_string(line) + ":" + std::to_string(column + 1) + ": ";
+}
+
+std::optional<TRecord> TBatchReader::NextRecord()
+{
+    try {
+        return FRecords.Next();
+    } catch (const ERecordError& error) {
+        throw EUsage(Where(error.Line, error.Field) + error.what());
     }
+}
+
+std::optional<TMeasurement> TBatchReader::Next()
+{
+    std::optional<TRecord> record;
+    do {  // rows of empty cells, as a spreadsheet exports empty rows, are blank lines
+        record = NextRecord();
+        if (!record) return std::nullopt;
+    } while (std::all_of(record->Fields.begin(), record->Fields.end(), [](const std::string& f) { return f.empty(); }));
+
+    for (std::size_t i = FWidth; i < record->Fields.size(); ++i)
+        if (!record->Fields[i].empty()) throw EUsage(Where(record->Line, i) + "more fields than the header has");
+    const auto cellAt = [&](std::size_t i) { return i < record->Fields.size() ? std::move(record->Fields[i]) : std::string(); };
+
+    TMeasurement m;
+    for (int column = 0; column < coCount; ++column)
+        if (FPosition[column]) m.Texts[column] = cellAt(*FPosition[column]);
+    for (const std::size_t i : FCarried) m.Carried.push_back(cellAt(i));
+
+    m.Texts[coCircuit] = Trimmed(m.Texts[coCircuit]);
+    const auto circuit = CircuitOf(m.Texts[coCircuit]);
+    if (!circuit)
+        throw EUsage(Where(record->Line, *FPosition[coCircuit]) + "circuit '" + m.Texts[coCircuit]
+                     + "' is neither parallel (P) nor series (S)");
+    m.Circuit = *circuit;
+    const bool capacitance = !m.Texts[coCapacitance].empty();
+    const bool inductance = !m.Texts[coInductance].empty();
+    if (capacitance == inductance) {
+        const std::size_t column = FPosition[coCapacitance] ? *FPosition[coCapacitance] : *FPosition[coInductance];
+        throw EUsage(Where(record->Line, column)
+                     + (capacitance ? "both C_pF and L_uH are given" : "neither C_pF nor L_uH is given"));
+    }
+    m.Mode = capacitance ? measure::TEntryMode::emCapacitance : measure::TEntryMode::emInductance;
+    return m;
+}
+
+std::vector<TMeasurement> ReadBatch(std::string_view text, const std::string& fileName)
+{
+    TBatchReader reader(
+        [text](char* buffer, std::size_t size) mutable {
+            const std::size_t n = std::min(size, text.size());
+            std::copy_n(text.begin(), n, buffer);
+            text.remove_prefix(n);
+            return n;
+        },
+        fileName);
+    std::vector<TMeasurement> measurements;
+    while (auto m = reader.Next()) measurements.push_back(std::move(*m));
     return measurements;
 }
 
@@ -129,7 +165,8 @@ std::vector<std::string> ResultColumns(bool withNotchError)
     std::vector<std::string> columns(kColumnNames.begin(), kColumnNames.end());
     for (const char* name : {"Q_circuit", "Q_coil", "error", "message"}) columns.emplace_back(name);
     if (withNotchError)
-        for (const char* name : {"Q_circuit_min", "Q_circuit_max", "Q_coil_min", "Q_coil_max"}) columns.emplace_back(name);
+        for (const char* name : {"Q_circuit_min", "Q_circuit_max", "Q_coil_min", "Q_coil_max", "range_error"})
+            columns.emplace_back(name);
     return columns;
 }
 
@@ -137,7 +174,9 @@ TResult Compute(const TMeasurement& m, const std::string& separator, std::option
 {
     TResult result;
     auto& cells = result.Cells;
-    cells.resize(ResultColumns(notchError.has_value()).size());
+    static const std::size_t kWidth = ResultColumns(false).size();
+    static const std::size_t kWidthWithNotchError = ResultColumns(true).size();
+    cells.resize(notchError ? kWidthWithNotchError : kWidth);
     const auto cell = [](const std::string& text) { return text.empty() ? std::nullopt : std::optional(text); };
     for (int column = 0; column < coCount; ++column) cells[column] = cell(m.Texts[column]);
     cells[coCircuit] = m.Circuit == measure::TCircuit::ccParallel ? "parallel" : "series";
@@ -165,13 +204,29 @@ TResult Compute(const TMeasurement& m, const std::string& separator, std::option
     }
 
     if (notchError && out.CircuitQText) {  // the notch converted: its two ends
-        const measure::Extended notch = measure::TextToExtended(m.Texts[coNotch], separator);
+        std::optional<std::string> rangeError;
         for (const bool upper : {false, true}) {
-            measure::TRecalcInput end = input;
-            end.Texts[measure::fdNotch] = NumberText(upper ? notch + *notchError : notch - *notchError, separator);
-            const measure::TRecalcOutcome endOut = measure::Recalculate(end, values);
-            cells[message + 1 + upper] = endOut.CircuitQText;
-            cells[message + 3 + upper] = endOut.CoilQText;
+            const char* token = nullptr;
+            try {
+                const measure::TShiftedNumber end = measure::ShiftedNumber(m.Texts[coNotch], separator, upper ? *notchError : -*notchError);
+                if (end.Value <= 0) {
+                    token = "not-a-notch";
+                } else {
+                    measure::TRecalcInput endInput = input;
+                    endInput.Texts[measure::fdNotch] = end.Text;
+                    const measure::TRecalcOutcome endOut = measure::Recalculate(endInput, values);
+                    cells[message + 1 + upper] = endOut.CircuitQText;
+                    cells[message + 3 + upper] = endOut.CoilQText;
+                    if (endOut.Error != measure::TErrorKind::ekNone) token = ErrorToken(endOut.Error);
+                }
+            } catch (const measure::EMeasureError& error) {
+                token = ErrorToken(error.Kind());
+            }
+            if (token && !rangeError) rangeError = token;
+        }
+        if (rangeError) {
+            cells[message + 5] = rangeError;
+            result.Failed = true;
         }
     }
     return result;

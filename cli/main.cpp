@@ -2,53 +2,65 @@
 // kalvora-cli: the calculator's arithmetic for one measurement given as
 // options, or for a batch of measurements from delimited text, with exactly
 // the window's texts and messages.
-//   exit 0: every row computed; 1: a row ended in a message; 2: usage or input error.
+//   exit 0: every row computed; 1: a row ended in a message; 2: usage or input
+//   error, or the output was lost.
 #include "KalvoraVersion.h"
 #include "Measurements.h"
 #include "Output.h"
+#include "Printable.h"
+#include "SystemFiles.h"
 #include "TextToNumber.h"
 
 #include <CLI/CLI.hpp>
 
-#include <fstream>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
-#include <iterator>
 #include <map>
-#include <sstream>
 
 namespace {
 
 constexpr int kUsageError = 2;
 
+// One line on standard error; what a file or an argument holds is shown, not obeyed.
 int Refuse(const std::string& error)
 {
-    std::cerr << "kalvora-cli: " << error << '\n';
+    const std::string line = "kalvora-cli: " + cli::Printable(error) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
     return kUsageError;
 }
 
-std::string ReadAll(const std::string& file)
+// Help and version go through std::cout: lost, they fail the run as a lost result does.
+int Exit(const CLI::App& app, const CLI::Error& request)
 {
-    if (file == "-") return {std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw cli::EUsage(file + ": cannot be read");
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw cli::EUsage(file + ": cannot be read");
-    return text.str();
+    errno = 0;
+    const int status = app.exit(request);
+    std::cout.flush();
+    if (std::cout.fail() || std::fflush(stdout) != 0)
+        return Refuse(std::string("cannot write the output: ") + std::strerror(errno ? errno : EIO));
+    return status;
 }
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    cli::PrepareStandardStreams();
     CLI::App app("The Q of an LC circuit and of its coil from a notch measurement, as L/C-Kalvora computes "
                  "it: one measurement from options, or a batch from delimited text.",
                  "kalvora-cli");
+    app.allow_windows_style_options(false);  // a FILE may be a path like /tmp/batch.csv on Windows too
     app.set_version_flag("--version", std::string("kalvora-cli ") + kKalvoraVersion);
-    app.footer("A batch is delimited text (tab, semicolon or comma) with a header row naming the columns\n"
-               "circuit (parallel/series, P/S; empty: parallel), C_pF or L_uH (one per row; the other is\n"
-               "computed), f_kHz, notch_dB, Z_ohm and, optionally, Q_cap.\n"
-               "Exit status: 0 all rows computed, 1 a row ended in a message, 2 usage or input error.");
+    app.footer("A batch is delimited text (tab, semicolon or comma, or as a first line sep=X names it) with a\n"
+               "header row naming the columns circuit (parallel/series, P/S; empty: parallel), C_pF or L_uH\n"
+               "(one per row; the other is computed), f_kHz, notch_dB, Z_ohm and, optionally, Q_cap. Other\n"
+               "columns are carried through after the results. UTF-8 (with or without a byte-order mark) or\n"
+               "UTF-16 with one; rows of empty cells are skipped.\n"
+               "csv, tsv and json write each row as it is computed; the table holds its rows until the end.\n"
+               "With --notch-error, range_error names why an end of the notch range gave no Q.\n"
+               "Exit status: 0 all rows computed, 1 a row or an end of its notch range ended in a message,\n"
+               "2 usage or input error, or the output could not be written.");
 
     std::string file;
     cli::TMeasurement single;
@@ -79,9 +91,9 @@ int main(int argc, char* argv[])
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& help) {
-        return app.exit(help);
+        return Exit(app, help);
     } catch (const CLI::CallForVersion& version) {
-        return app.exit(version);
+        return Exit(app, version);
     } catch (const CLI::ParseError& error) {
         return Refuse(error.what());
     }
@@ -97,12 +109,31 @@ int main(int argc, char* argv[])
                 throw cli::EUsage("--notch-error: '" + notchErrorText + "' is not a number of dB of at least 0");
         }
 
-        std::vector<cli::TMeasurement> measurements;
         const bool anySingle = frequency->count() || notch->count() || impedance->count() || capacitance->count()
                                || inductance->count() || capacitorQ->count() || seriesFlag->count();
+        cli::TStandardOutput output;
+        const cli::TFormat format = formats.at(formatName);
+        std::vector<std::string> columns = cli::ResultColumns(notchError.has_value());
+        bool anyFailed = false;
+        const auto writeRow = [&](cli::TRowWriter& writer, const cli::TMeasurement& m) {
+            cli::TResult result = cli::Compute(m, separator, notchError);
+            anyFailed = anyFailed || result.Failed;
+            for (const std::string& cell : m.Carried) result.Cells.emplace_back(cell);
+            writer.Write(result.Cells);
+        };
         if (!file.empty()) {
             if (anySingle) throw cli::EUsage("give either a batch FILE or one measurement as options, not both");
-            measurements = cli::ReadBatch(ReadAll(file), file == "-" ? "<stdin>" : file);
+            const cli::TReadFunction readFile = cli::OpenInput(file);
+            // What is computed goes out before the program waits for more input.
+            cli::TBatchReader batch([&](char* buffer, std::size_t size) {
+                output.Flush();
+                return readFile(buffer, size);
+            }, file == "-" ? "<stdin>" : file);
+            const auto& carried = batch.CarriedColumns();
+            columns.insert(columns.end(), carried.begin(), carried.end());
+            cli::TRowWriter writer(output, format, columns);
+            while (const auto m = batch.Next()) writeRow(writer, *m);
+            writer.Finish();
         } else {
             if (!frequency->count() || !notch->count() || !impedance->count())
                 throw cli::EUsage("one measurement needs --frequency, --notch and --impedance (or give a batch FILE)");
@@ -110,20 +141,14 @@ int main(int argc, char* argv[])
                 throw cli::EUsage("one measurement needs --capacitance or --inductance");
             single.Circuit = series ? measure::TCircuit::ccSeries : measure::TCircuit::ccParallel;
             single.Mode = capacitance->count() ? measure::TEntryMode::emCapacitance : measure::TEntryMode::emInductance;
-            measurements.push_back(single);
+            cli::TRowWriter writer(output, format, columns);
+            writeRow(writer, single);
+            writer.Finish();
         }
-
-        std::vector<cli::TRow> rows;
-        bool anyFailed = false;
-        for (const cli::TMeasurement& m : measurements) {
-            cli::TResult result = cli::Compute(m, separator, notchError);
-            anyFailed = anyFailed || result.Failed;
-            rows.push_back(std::move(result.Cells));
-        }
-        cli::WriteResults(std::cout, formats.at(formatName), cli::ResultColumns(notchError.has_value()), rows);
-        std::cout.flush();
         return anyFailed ? 1 : 0;
     } catch (const cli::EUsage& error) {
         return Refuse(error.what());
+    } catch (const cli::EOutput& error) {
+        return Refuse(std::string("cannot write the output: ") + error.what());
     }
 }

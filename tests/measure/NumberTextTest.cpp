@@ -44,6 +44,12 @@ INSTANTIATE_TEST_SUITE_P(Examples, FormatFixedTest, testing::Values(
     TFormatCase{0x1.3ffffffffffffffep+1L, 0, "3"},
     // 18 digits, not 17: 2.49999999999999996 rounds to 2, where 17 digits would give 2.5000000000000000 and 3
     TFormatCase{2.4999999999999999601L, 0, "2"},
+    // ...and not 19: 2.5 - 3 * 2^-62 is 2.50000000000000000 at 18 digits, 2.499999999999999999 at 19
+    TFormatCase{0x1.3ffffffffffffffap+1L, 0, "3"},
+    // the 18th digit rounds half to even (odd 9 up, then ten digits half away), a 4 after it not at all
+    TFormatCase{1234567890499999995.0L, 0, "1.234567891E18"},
+    TFormatCase{1234567890499999994.0L, 0, "1.23456789E18"},
+    TFormatCase{0x1p64L, 0, "1.844674407E19"},  // 18446744073709551616: every factor 2 of a large power kept
     TFormatCase{static_cast<double>(0.145), 1, "0.1"},
     // zero fill beyond ten significant digits
     TFormatCase{123456789.123L, 2, "123456789.10"},

@@ -145,6 +145,14 @@ TEST(Recalculate, ChecksTheFieldsInOrderAndChangesNothing)
     EXPECT_FALSE(out.ComponentText || out.CircuitQText || out.CoilQText);
     EXPECT_EQ(values.FreqHz, 1);
 
+    // A failing last field stops it too: every other field would compute.
+    input = StartUp(".");
+    input.Texts[fdCapacitorQ] = "0";
+    const TRecalcOutcome last = Recalculate(input, values);
+    EXPECT_EQ(last.FailedCheck, fdCapacitorQ);
+    EXPECT_FALSE(last.ComponentText || last.CircuitQText || last.CoilQText);
+    EXPECT_EQ(values.FreqHz, 1);
+
     // Both C and L are checked whatever the entry mode; only the text "0" fails, not the value.
     EXPECT_EQ(FirstFailingField({"1", "0", "1", "1", "1", "1"}), fdInductance);
     EXPECT_EQ(FirstFailingField({"1", "1", "1", "1", "1", ""}), fdCapacitorQ);
@@ -283,6 +291,8 @@ TEST(Recalculate, ReportsTheConvertedTextUnchanged)
     const TRecalcOutcome out = Recalculate(input, values);
     EXPECT_EQ(out.Error, TErrorKind::ekConvert);
     EXPECT_EQ(out.ErrorMessage, "'  7.100 ' ist kein gültiger Fließkommawert");
+    EXPECT_EQ(out.ErrorQuote.Start, 1u);  // where the report may shorten it
+    EXPECT_EQ(out.ErrorQuote.Length, 8u);
 }
 
 TEST(CheckedStores, OverflowExactlyWhereRoundingGivesInfinity)

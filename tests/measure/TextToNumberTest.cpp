@@ -77,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(Grammar, RejectTest, testing::Combine(testing::Values<s
     "", " ", "-", "+", "e5", "E", "abc", "1a", "12 3", "1..2", "1.2.3", "--1", "+-1",
     "\t1", "1\t", "1\n", "1,000.5x", "1e5000", "1E4999", "1e1e1", "0x10", "inf", "nan",
     "\xC3\xA4", "1E50000",
-    "1E-5000", "-0.5E-5000"),  // an exponent of 5000 or more, either way
+    "1E-5000", "-0.5E-5000",  // an exponent of 5000 or more, either way
+    "1" + std::string(4940, '0') + "E-1"),  // 10^4939: its digits, not its exponent, put it above the range
     testing::Values(std::string("."), std::string(","))));
 
 TEST(TextToExtended, KeepsAPastedNulInTheMessage)

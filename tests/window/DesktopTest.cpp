@@ -1,13 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What a desktop sees of the window (run on xcb under openbox, and on Wayland):
-// the titles exactly as the program sets them, on the X server itself; and a
-// window that the desktop shows without activating it still shows results.
+// the titles exactly as the program sets them, on the X server itself; a
+// window that the desktop shows without activating it still shows results;
+// the window and its boxes keep their size whoever asks to maximise them; and
+// where the program draws the title bar itself, the bar shows the caption from
+// its start and offers nothing but closing.
 #include "Application.h"
+#include "ErrorReport.h"
+#include "TitleBar.h"
 #include "FormFixture.h"
 
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QProcess>
 #include <QTimer>
+#include <QToolButton>
+#include <QWindow>
 
 namespace {
 
@@ -51,6 +59,73 @@ private:
     QPointer<QMessageBox> FLast;
     bool FBusy = false;
 };
+
+const QString MainCaption = QStringLiteral("L/C Gütmessung") + QString(49, u' ') + QStringLiteral("Tamvelk");
+
+bool IsWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
+// Waits until the desktop has answered everything the program asked of it
+// before: a window shown now is exposed only after the desktop has handled the
+// earlier requests and sent their answers. Twice, so that what the program did
+// with those answers has reached the desktop as well.
+bool RoundTripWithDesktop()
+{
+    for (int i = 0; i < 2; ++i) {
+        QWindow probe;
+        probe.setFlags(Qt::Tool | Qt::FramelessWindowHint);
+        probe.resize(8, 8);
+        probe.show();
+        if (!QTest::qWaitForWindowExposed(&probe, 10'000)) return false;
+    }
+    return true;
+}
+
+// A maximise request, the way named: from the program, from the window
+// manager (wmctrl, on X11), or a double-click on the program's own title bar.
+// Empty when it was made, else why it could not be made here.
+QString RequestMaximise(QWidget* window, const QString& how)
+{
+    if (how == QLatin1String("program: maximised")) {
+        window->showMaximized();
+    } else if (how == QLatin1String("program: full screen")) {
+        window->showFullScreen();
+    } else if (how == QLatin1String("program: window states")) {
+        window->windowHandle()->setWindowStates(Qt::WindowMaximized);
+    } else if (how == QLatin1String("window manager")) {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) return QStringLiteral("wmctrl needs X11");
+        QProcess wmctrl;
+        wmctrl.start(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-r"), QString::number(window->winId()),
+                                                QStringLiteral("-b"), QStringLiteral("add,maximized_vert,maximized_horz")});
+        if (!wmctrl.waitForFinished(10'000) || wmctrl.exitCode() != 0) return QStringLiteral("wmctrl failed");
+    } else if (how == QLatin1String("title bar: double-click")) {
+        auto* bar = window->findChild<QWidget*>(QString::fromLatin1(kTitleBarName));
+        if (bar == nullptr) return QStringLiteral("the desktop draws the title bar");
+        QTest::mouseDClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() / 2));
+    }
+    return {};
+}
+
+// Counts the paintings of a widget.
+class TPaintCounter : public QObject {
+public:
+    explicit TPaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int Count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) ++Count;
+        return false;
+    }
+};
+
+void AddMaximiseRequests()
+{
+    QTest::addColumn<QString>("how");
+    for (const char* how : {"program: maximised", "program: full screen", "program: window states", "window manager",
+                            "title bar: double-click"})
+        QTest::newRow(how) << QString::fromLatin1(how);
+}
 
 // A desktop that never activates the window: the activation is swallowed
 // before the window sees it (the offscreen platform activates every window it shows).
@@ -108,6 +183,85 @@ private slots:
         QCOMPARE(form.findChild<QLabel*>("Label5")->text(), QStringLiteral("221"));
         QCOMPARE(form.findChild<QLineEdit*>("AEdit2")->text(), QStringLiteral("1.00"));
         if (qEnvironmentVariableIsSet("KALVORA_EXPECT_INACTIVE")) QVERIFY(!form.isActiveWindow());
+    }
+
+    void aMaximiseLeavesTheWindowAtItsSize_data() { AddMaximiseRequests(); }
+    void aMaximiseLeavesTheWindowAtItsSize()
+    {
+        QFETCH(QString, how);
+        TForm10 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(RoundTripWithDesktop());
+        const QSize size = form.size();
+        if (const QString why = RequestMaximise(&form, how); !why.isEmpty()) QSKIP(qPrintable(why));
+        QVERIFY(RoundTripWithDesktop());
+        QTRY_COMPARE(form.size(), size);  // a compositor may show it maximised for a moment
+        QTRY_COMPARE(form.windowHandle()->size(), size);
+        QCOMPARE(form.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen), Qt::WindowStates());
+        // ... and still draws what changes.
+        auto* result = form.findChild<QLabel*>("Label5");
+        TPaintCounter paintings(result);
+        result->update();
+        QTRY_VERIFY(paintings.Count > 0);
+    }
+
+    // The error report, as a field's error shows it, asked to maximise while it is up.
+    void aMaximiseLeavesABoxAtItsSize_data() { AddMaximiseRequests(); }
+    void aMaximiseLeavesABoxAtItsSize()
+    {
+        QFETCH(QString, how);
+        QSize before;
+        QSize after;
+        QString skipped;
+        QTimer::singleShot(0, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) return;  // no report: nothing measured, the test fails below
+            if (QTest::qWaitForWindowExposed(box) && RoundTripWithDesktop()) {
+                before = box->size();
+                skipped = RequestMaximise(box, how);
+                if (RoundTripWithDesktop() && !QTest::qWaitFor([&] { return box->size() == before; }))
+                    qWarning("the box did not return to its size");
+                after = box->size();
+            }
+            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        });
+        ShowErrorReport(nullptr, {QStringLiteral("Fehler in \""), QStringLiteral("12x"), QStringLiteral("\".")});
+        if (!skipped.isEmpty()) QSKIP(qPrintable(skipped));
+        QVERIFY(before.isValid());
+        QCOMPARE(after, before);
+    }
+
+    // Where the program draws the title bar: the caption from its first letter,
+    // cut at its end; only a close button, which closes; the controls below the bar.
+    void theOwnTitleBarShowsTheCaptionFromItsStart()
+    {
+        TForm10 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto* bar = form.findChild<QWidget*>(QString::fromLatin1(kTitleBarName));
+        if (!IsWayland()) {
+            QVERIFY(bar == nullptr);  // the window manager's frame
+            return;
+        }
+        QVERIFY(bar != nullptr);
+        QCOMPARE(form.windowTitle(), MainCaption);
+        auto* caption = bar->findChild<QLabel*>(QStringLiteral("TitleBarCaption"));
+        QVERIFY(caption != nullptr);
+        QString shown = caption->text();
+        QVERIFY2(shown.startsWith(QStringLiteral("L/C Gütmessung")), qPrintable(shown));
+        if (shown.endsWith(QChar(0x2026))) shown.chop(1);
+        QVERIFY2(MainCaption.startsWith(shown), qPrintable(shown));
+        QVERIFY(caption->fontMetrics().horizontalAdvance(caption->text()) <= caption->contentsRect().width());
+        QVERIFY(caption->geometry().left() >= 0 && caption->geometry().right() < bar->width());
+
+        const QList<QAbstractButton*> buttons = bar->findChildren<QAbstractButton*>();
+        QCOMPARE(buttons.size(), 1);
+        for (const QWidget* child : form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (child != bar) QVERIFY2(child->geometry().top() >= bar->height(), qPrintable(child->objectName()));
+        }
+        QTest::mouseClick(buttons[0], Qt::LeftButton);
+        QTRY_VERIFY(!form.isVisible());
     }
 };
 

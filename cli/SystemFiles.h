@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The program's input and output through the system's file descriptors, so
+// that every failed read or write is seen, with the system's reason.
+#pragma once
+
+#include "DelimitedText.h"
+#include "Output.h"
+
+#include <string>
+
+namespace cli {
+
+// Standard input, output and error in binary mode (Windows), and a closed one
+// held by a descriptor that fails every write (POSIX): a file opened later
+// must not become the output.
+void PrepareStandardStreams();
+
+// Reads the file ("-": standard input) as it arrives. Throws EUsage naming the
+// file and the system's reason when it cannot be opened or read, or is a folder.
+TReadFunction OpenInput(const std::string& file);
+
+// Standard output, buffered; a failed write throws EOutput with the system's reason.
+class TStandardOutput : public TSink {
+public:
+    ~TStandardOutput() override = default;
+    void Write(std::string_view text) override;
+    void Flush() override;
+
+private:
+    std::string FBuffer;
+};
+
+} // namespace cli
