@@ -5,6 +5,7 @@
 #include "Application.h"
 #include "BoxAnswerer.h"
 #include "FormFixture.h"
+#include "TitleBar.h"
 
 #include <QGroupBox>
 #include <QHash>
@@ -160,6 +161,30 @@ private slots:
         QCOMPARE(Shot(f), FDesign);
     }
     void theWindowLooksAsDesignedUnderAnyScheme_data() { everyTextStandsOutFromItsBackground_data(); }
+
+    // A desktop theme (qt6ct with a dark scheme, in the run that sets one up)
+    // hands its colours over as defaults rather than as set roles: the window
+    // still keeps its design, and the title bar the program draws itself (on
+    // Wayland) keeps the desktop's colours, as a compositor's would.
+    void underADesktopThemesScheme()
+    {
+        if (!qEnvironmentVariableIsSet("KALVORA_TEST_DESKTOP_THEME")) QSKIP("run without a desktop theme");
+        const QPalette desktop = QApplication::palette();
+        QVERIFY2(Luminance(desktop.color(QPalette::Window).rgb()) < 0.1, "the theme's dark scheme is not in force");
+        const TFormFixture f;
+        const QImage shot = Shot(f);
+        for (const char* name : {"Label1", "Label3", "Label6", "AEdit1", "AEdit2"}) {  // white on white, black on black
+            const QWidget* w = f.Control(name);
+            const QRect area = TextArea(w);
+            const qreal ratio = shot.devicePixelRatio();
+            const QRect inShot(w->mapTo(f.Form.get(), area.topLeft()) * ratio, area.size() * ratio);
+            QVERIFY2(TextContrast(shot, inShot) >= 4.5, name);
+        }
+        AddTitleBar(f.Form.get());
+        const QWidget* bar = f.Control(kTitleBarName);
+        QCOMPARE(bar->palette().color(QPalette::Window), desktop.color(QPalette::Window));
+        QCOMPARE(bar->palette().color(QPalette::WindowText), desktop.color(QPalette::WindowText));
+    }
 
     // An error report is a window of the system's: it keeps the system's scheme.
     void anErrorReportKeepsTheSystemsScheme()
