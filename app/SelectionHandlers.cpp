@@ -3,6 +3,8 @@
 // each switch adjusts the window, then recalculates.
 #include "TForm10.h"
 
+#include <QAccessible>
+
 namespace {
 
 constexpr int kShownTop = 12;
@@ -12,17 +14,31 @@ void MoveToTop(QWidget* picture, int top) { picture->move(picture->x(), top); }
 
 } // namespace
 
+// The two circuit pictures share one place; the other circuit's is moved out
+// of view, and a screen reader is told which one left and which one came.
+void TForm10::ShowPictureOf(measure::TCircuit circuit)
+{
+    const bool parallel = circuit == measure::TCircuit::ccParallel;
+    QLabel* const shown = parallel ? Image1 : Image2;
+    QLabel* const other = parallel ? Image2 : Image1;
+    if (shown->y() == kShownTop && other->y() == kHiddenTop) return;
+    MoveToTop(shown, kShownTop);
+    MoveToTop(other, kHiddenTop);
+    QAccessibleEvent left(other, QAccessible::ObjectHide);
+    QAccessible::updateAccessibility(&left);
+    QAccessibleEvent came(shown, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&came);
+}
+
 void TForm10::RadioButton1Click(QObject* Sender)
 {
-    MoveToTop(Image1, kShownTop);
-    MoveToTop(Image2, kHiddenTop);
+    ShowPictureOf(measure::TCircuit::ccParallel);
     AEditExit(Sender);
 }
 
 void TForm10::RadioButton2Click(QObject* Sender)
 {
-    MoveToTop(Image2, kShownTop);
-    MoveToTop(Image1, kHiddenTop);
+    ShowPictureOf(measure::TCircuit::ccSeries);
     AEditExit(Sender);
 }
 

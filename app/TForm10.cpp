@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TForm10.h"
 
+#include "AccessibleViews.h"
+#include "DesignPalette.h"
 #include "FixedWindow.h"
 #include "SweepDrop.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFont>
 #include <QKeyEvent>
@@ -50,11 +53,13 @@ TForm10::TForm10(QWidget* parent)
       FSeparatorSource([] { return QLocale().decimalPoint(); }),
       FFirstRecalculation(this, [this] { AEditExit(this); })
 {
+    InstallAccessibleViews();
     {
         const TDesignFontWhileBuilding designFont;
         setupUi(this);
         ApplyStoredFonts();
     }
+    PinDesignPalette(this);
     LoadSharpPictures();
 
     // A fixed dialog frame: title bar with the system menu and close button only.
@@ -69,6 +74,7 @@ TForm10::TForm10(QWidget* parent)
     RadioGroup1Items->setId(RadioGroup1Item0, int(measure::TEntryMode::emCapacitance));  // "C in pF"
     RadioGroup1Items->setId(RadioGroup1Item1, int(measure::TEntryMode::emInductance));   // "L in µH"
 
+    ShowPictureOf(Circuit());
     ShowResult(Label5, Label5->text());
     ShowResult(Label10, Label10->text());
     ReadDecimalSeparator();
@@ -119,11 +125,17 @@ void TForm10::LoadSharpPictures()
 }
 
 // A result label tells a screen reader what it shows and its value: the stored
-// description ("Spulengüte") and the text, as in "Spulengüte: 248".
+// description ("Spulengüte") and the text, as in "Spulengüte: 248". A new
+// value is announced as a changed text and a changed name, which is what a
+// screen reader reads out for a label.
 void TForm10::ShowResult(QLabel* label, const QString& text)
 {
+    const QString old = label->text();
     label->setText(text);
     label->setAccessibleName(label->accessibleDescription() + QStringLiteral(": ") + text);
+    if (text == old) return;
+    QAccessibleTextUpdateEvent changed(label, 0, old, text);
+    QAccessible::updateAccessibility(&changed);
 }
 
 // The first recalculation, OnActivate of the window, is FFirstRecalculation's.

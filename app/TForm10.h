@@ -56,6 +56,7 @@ protected:
 private:
     void ApplyStoredFonts();
     void LoadSharpPictures();
+    void ShowPictureOf(measure::TCircuit circuit);
     void BindEvents();
     void ReadDecimalSeparator();
 

@@ -72,8 +72,15 @@ public:
     explicit TTitleBar(QWidget* window) : QWidget(window), FCaption(new TCaption(this))
     {
         setObjectName(QString::fromLatin1(kTitleBarName));
-        setPalette(QApplication::palette());
-        setFont(QApplication::font());
+        // Every role and property marked as set: the window pins its own design
+        // colours and font, and a bar that set only the unmarked defaults would
+        // inherit them.
+        QPalette desktopColours = QApplication::palette();
+        desktopColours.setResolveMask(~QPalette::ResolveMask(0));
+        setPalette(desktopColours);
+        QFont desktopFont = QApplication::font();
+        desktopFont.setResolveMask(QFont::AllPropertiesResolved);
+        setFont(desktopFont);
         setAutoFillBackground(true);
         setBackgroundRole(QPalette::Window);
         FCaption->setForegroundRole(QPalette::WindowText);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Starts like the program (same set-up, same window, same first recalculation)
-// and exits as soon as the window has been painted with the computed values.
+// and exits as soon as the window has been painted with the computed values
+// (settled), or with --first-paint as soon as it has been painted at all.
 #include "Application.h"
 #include "QuitWhenPainted.h"
 #include "TForm10.h"
@@ -14,7 +15,10 @@ int main(int argc, char* argv[])
     SetUpApplication();
     TForm10 form;
     auto* coilQ = form.findChild<QLabel*>(QStringLiteral("Label10"));
-    TQuitWhenPainted quit(coilQ, [coilQ] { return coilQ->text() != QLatin1String("126"); });  // not the placeholder
+    const bool firstPaint = QCoreApplication::arguments().contains(QLatin1String("--first-paint"));
+    TQuitWhenPainted quit(coilQ, [coilQ, firstPaint] {
+        return firstPaint || coilQ->text() != QLatin1String("126");  // not the placeholder
+    });
     form.show();
     form.activateWindow();
     return QApplication::exec();

@@ -17,6 +17,7 @@ struct TBoxRecord {
     Qt::TextFormat Format;
     QRect Geometry;      // the box on the screen
     QRect OkGeometry;    // its OK button, within the box
+    QPalette Palette;
 };
 
 class TBoxAnswerer : public QObject {
@@ -46,7 +47,7 @@ private:
         FLast = box;
         QAbstractButton* ok = box->button(QMessageBox::Ok);
         Boxes.append({box->windowTitle(), box->text(), box->icon(), box->textFormat(), box->frameGeometry(),
-                      QRect(ok->mapTo(box, QPoint(0, 0)), ok->size())});
+                      QRect(ok->mapTo(box, QPoint(0, 0)), ok->size()), box->palette()});
         QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
         FAnswering = false;
     }

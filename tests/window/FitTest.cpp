@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Every text of the window fits its control with the fonts actually used, at
-// the scale the test runs with (QT_SCALE_FACTOR 1, 1.5 and 2 under Xvfb); the
-// window scales as a whole and the circuit pictures are drawn from their 2x
-// versions at the screen's resolution.
+// Every text of the window fits its control and no control covers another,
+// with the fonts the system has (all installed ones, or only DejaVu Sans, or
+// only Noto Sans: KALVORA_TEST_ONLY_FAMILY names the one the test's fontconfig
+// configuration leaves), at the scale the test runs with (QT_SCALE_FACTOR 1,
+// 1.5 and 2 under Xvfb); the window scales as a whole and the circuit pictures
+// are drawn from their 2x versions at the screen's resolution.
 #include "Application.h"
 #include "FormFixture.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -17,7 +21,83 @@ class TFitTest : public QObject {
     static qreal Scale() { return qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? qgetenv("QT_SCALE_FACTOR").toDouble() : 1.0; }
 
 private slots:
-    void initTestCase() { SetUpApplication(); }
+    void initTestCase()
+    {
+        // A font set that is meant to hide the window's font must really hide it.
+        const QString only = qEnvironmentVariable("KALVORA_TEST_ONLY_FAMILY");
+        if (!only.isEmpty()) {
+            QVERIFY2(QFontDatabase::hasFamily(only), qPrintable(only + QStringLiteral(" is not installed")));
+            QVERIFY2(!QFontDatabase::hasFamily(QStringLiteral("Liberation Sans")), "Liberation Sans is not hidden");
+        }
+        SetUpApplication();
+    }
+
+    // Whatever the system has, the controls are drawn in the font they were sized for.
+    void everyControlIsInTheDesignFont()
+    {
+        TFormFixture f;
+        QStringList others;
+        for (const QWidget* w : f.Form->findChildren<QWidget*>()) {
+            const QString family = QFontInfo(w->font()).family();
+            if (family != QLatin1String("Liberation Sans")) others << w->objectName() + QStringLiteral(": ") + family;
+        }
+        QVERIFY2(others.isEmpty(), qPrintable(others.join(QStringLiteral("; "))));
+    }
+
+    // Where each control draws, in the form's coordinates: its text (a label grown
+    // to its text included), its box where it has one, a shown picture.
+    static QRect InkOf(const QWidget* w)
+    {
+        QRect ink;
+        if (const auto* label = qobject_cast<const QLabel*>(w)) {
+            if (label->text().isEmpty() || label->wordWrap() || label->autoFillBackground()) {
+                ink = label->rect();
+            } else {
+                const QRect room = label->contentsRect();
+                const int width = QFontMetrics(label->font(), label).horizontalAdvance(label->text());
+                ink = QStyle::alignedRect(label->layoutDirection(), label->alignment(), QSize(width, room.height()), room);
+            }
+        } else if (const auto* radio = qobject_cast<const QRadioButton*>(w)) {
+            QStyleOptionButton option;
+            option.initFrom(radio);
+            option.text = radio->text();
+            const QRect room = radio->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, radio);
+            const QRect mark = radio->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, radio);
+            ink = mark.united(QRect(room.topLeft(), QSize(QFontMetrics(radio->font(), radio).horizontalAdvance(radio->text()), room.height())));
+        } else if (qobject_cast<const QLineEdit*>(w)) {
+            ink = w->rect();
+        } else if (const auto* box = qobject_cast<const QGroupBox*>(w)) {
+            QStyleOptionGroupBox option;
+            option.initFrom(box);
+            option.text = box->title();
+            option.subControls = QStyle::SC_GroupBoxLabel;
+            ink = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+        }
+        return ink.isEmpty() ? QRect() : QRect(w->mapTo(w->window(), ink.topLeft()), ink.size());
+    }
+
+    // A control whose text grows in a wider font may neither run out of its
+    // parent (cut) nor under another control (hidden).
+    void noControlCoversAnother()
+    {
+        TFormFixture f;
+        QList<const QWidget*> drawn;
+        QStringList faults;
+        for (const QWidget* w : f.Form->findChildren<QWidget*>()) {
+            const QRect ink = InkOf(w);
+            if (ink.isNull() || !w->isVisible()) continue;
+            const QWidget* parent = w->parentWidget();
+            const QRect parentRect(parent->mapTo(parent->window(), QPoint(0, 0)), parent->size());
+            if (!parentRect.intersects(ink)) continue;  // the picture of the other circuit, moved out of view
+            if (!parentRect.contains(ink)) faults << w->objectName() + QStringLiteral(" is cut by ") + parent->objectName();
+            for (const QWidget* other : std::as_const(drawn)) {
+                if (!w->isAncestorOf(other) && !other->isAncestorOf(w) && InkOf(other).intersects(ink))
+                    faults << w->objectName() + QStringLiteral(" and ") + other->objectName() + QStringLiteral(" overlap");
+            }
+            drawn << w;
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+    }
 
     void theWindowScalesAsAWhole()
     {

@@ -112,10 +112,14 @@ private slots:
                                 .arg(box.OkGeometry.x()).arg(box.OkGeometry.y()).arg(box.OkGeometry.width())
                                 .arg(box.OkGeometry.height()).arg(box.Geometry.width()).arg(box.Geometry.height())));
         const QString rest = QStringLiteral("' ist kein gültiger Fließkommawert.");
-        QVERIFY(Unwrapped(box.Text).endsWith(rest));
-        QVERIFY(box.Text.startsWith(u'\''));
+        // The box may break the message's own words too (in a wider font, "' ist kein" ends a
+        // line), so the quoted text is taken from the unwrapped message, never by counting
+        // characters of the wrapped one.
+        const QString message = Unwrapped(box.Text);
+        QVERIFY(message.endsWith(rest));
+        QVERIFY(message.startsWith(u'\''));
         if (shortened) {
-            const QString shown = Unwrapped(box.Text.mid(1, box.Text.size() - 1 - rest.size()));
+            const QString shown = message.mid(1, message.size() - 1 - rest.size());
             const qsizetype cut = shown.indexOf(QChar(0x2026));
             QVERIFY(cut > 0);
             QVERIFY(Unwrapped(text).startsWith(shown.left(cut)));
