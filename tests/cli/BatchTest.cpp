@@ -182,9 +182,10 @@ class BatchShapeTest : public testing::TestWithParam<std::tuple<TShapeCase, std:
 TEST_P(BatchShapeTest, ReadsTheCellsAsWritten)
 {
     const auto& [c, readSize] = GetParam();
+    const std::size_t chunk = readSize;  // clang 14 captures no structured binding
     std::string_view rest = c.Input;
     TBatchReader reader([&](char* buffer, std::size_t size) {
-        const std::size_t n = std::min({size, readSize, rest.size()});
+        const std::size_t n = std::min({size, chunk, rest.size()});
         std::copy_n(rest.begin(), n, buffer);
         rest.remove_prefix(n);
         return n;
