@@ -10,7 +10,11 @@
 // - the keyboard cycle (Tab, Shift+Tab, Enter and the radio controls' arrow keys): KeyboardCycle.cpp;
 // - the dropped click after a refused focus move: DroppedClick.h;
 // - the error report's box and text: ErrorReport.h;
-// - a Touchstone file dropped onto the window: SweepDrop.h.
+// - a Touchstone file dropped onto the window: SweepDrop.h;
+// - the window's pinned design colours: DesignPalette.h;
+// - what a screen reader is told of results and pictures: AccessibleViews.h;
+// - staying at its fixed size whatever maximises it: FixedWindow.h;
+// - the title bar the window draws itself where the desktop leaves it that: TitleBar.h.
 #pragma once
 
 #include "DroppedClick.h"
