@@ -6,15 +6,4 @@
 set -euo pipefail
 program=$1
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 NO_AT_BRIDGE=0
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-xvfb-run -a -s "-screen 0 800x600x24" dbus-run-session -- bash -c '
-  "$1" & pid=$!
-  status=0
-  /usr/bin/python3 "$2" 30 || status=$?
-  kill $pid 2>/dev/null
-  wait $pid 2>/dev/null
-  exit $status' _ "$program" "$here/screen_reader.py"
+bash "$here/with-screen-reader.sh" "$program" "$here/screen_reader.py"

@@ -27,14 +27,5 @@ test -x "$program"
 test -f "$root/usr/share/applications/io.github.tamvelk.Kalvora.desktop"
 test -f "$root/usr/share/icons/hicolor/256x256/apps/io.github.tamvelk.Kalvora.png"
 
-export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 NO_AT_BRIDGE=0
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-xvfb-run -a -s "-screen 0 800x600x24" dbus-run-session -- bash -c '
-  "$1" & pid=$!
-  status=0
-  /usr/bin/python3 "$2" 30 || status=$?
-  kill $pid 2>/dev/null
-  wait $pid 2>/dev/null
-  exit $status' _ "$program" "$here/read_window.py"
+bash "$here/../desktop/with-screen-reader.sh" "$program" "$here/read_window.py"
 echo "1 passed, 0 failed"
