@@ -35,7 +35,10 @@ private:
     void Answer()
     {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        // Only a box on the screen has its final size: while it is being shown
+        // (its size is set as it shows) it may already count as visible.
         if (box == nullptr || !box->isVisible() || FAnswering) return;
+        if (box->windowHandle() == nullptr || !box->windowHandle()->isExposed()) return;
         FAnswering = true;
         // A box that is still up after its OK was clicked (a busy X server may
         // not have made it ready for input yet) is clicked again, not counted again.
