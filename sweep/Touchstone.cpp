@@ -278,9 +278,10 @@ private:
                     Fail("the frequency " + Quoted(tokens[i]) + " is not above the one before");
                 }
                 FPointLine = FLine;
+                FPointHz = hz;  // a unit given later, within the point, does not change it
             }
             FPoint[FFilled++] = value;
-            if (FFilled == FPoint.size()) AddPoint(FPoint[0] * FScale);
+            if (FFilled == FPoint.size()) AddPoint(FPointHz);
         }
     }
 
@@ -338,6 +339,7 @@ private:
     // Options and keywords.
     bool FOptionLine = false;
     double FScale = 1e9;
+    double FPointHz = 0;  // the frequency of the point being read
     TFormat FFormat = TFormat::fmMagnitudeAngle;
     double FReference = 50;
     bool FVersion2 = false;
