@@ -8,18 +8,20 @@
 
 void SetUpApplication()
 {
-    // The form names the classic Windows dialog font; Liberation Sans has close metrics.
-    // The window's controls are sized to it: a wider font (DejaVu Sans, Noto Sans)
-    // would cut texts or push them under their neighbours. Where the system has
-    // none, the program's own copy is used; registering it costs start-up time,
-    // so only then. (The list of families is read at the first font anyway;
-    // QFontDatabase::hasFamily would also resolve aliases, a cost of its own.)
+    // The window is laid out for the classic Windows dialog font; the form
+    // names Liberation Sans, which has close metrics, so that the family is
+    // found at once (a missing family costs Qt a fallback search through
+    // every installed font). The controls are sized to it: a wider font
+    // (DejaVu Sans, Noto Sans) would cut texts or push them under their
+    // neighbours. Where the system has none, the program's own copy is used;
+    // registering it costs start-up time, so only then. (The list of families
+    // is read at the first font anyway; QFontDatabase::hasFamily would also
+    // resolve aliases, a cost of its own.)
     const QString design = QStringLiteral("Liberation Sans");
     if (!QFontDatabase::families().contains(design)) {
         for (const char* style : {"Regular", "Bold"})
             QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/LiberationSans-%1.ttf").arg(QLatin1String(style)));
     }
-    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), design);
     // The desktop names and groups the program by its desktop entry, whose
     // Name is "L/C-Kalvora". No display name is set: Qt would append it to
     // every window title, and the titles are exactly the window's own.

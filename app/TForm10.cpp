@@ -27,7 +27,7 @@ class TDesignFontWhileBuilding {
 public:
     TDesignFontWhileBuilding() : FSaved(QApplication::font())
     {
-        QFont design(QStringLiteral("MS Sans Serif"));
+        QFont design(QStringLiteral("Liberation Sans"));
         design.setPixelSize(13);
         design.setBold(true);
         QApplication::setFont(design);
