@@ -6,6 +6,19 @@
 #include <QFontDatabase>
 #include <QIcon>
 
+#if defined(KALVORA_FONTCONFIG)
+#include <fontconfig/fontconfig.h>
+#endif
+
+TFontConfigurationReader::TFontConfigurationReader()
+{
+#if defined(KALVORA_FONTCONFIG)
+    // fontconfig keeps one configuration for the process; Qt's font database
+    // takes the one read here (FcInit leaves a configuration in place as it is).
+    FReader = std::thread([] { FcInit(); });
+#endif
+}
+
 void SetUpApplication()
 {
     // The window is laid out for the classic Windows dialog font; the form

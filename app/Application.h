@@ -4,4 +4,26 @@
 // "L/C-Kalvora" in the taskbar, and the icon.
 #pragma once
 
+#include <thread>
+
+// Reads the system's font configuration (fontconfig's files and its cache of
+// every installed font: a third of the work before the window is painted) on
+// a thread of its own, begun before the application exists, so that it is
+// done while Qt connects to the display. Wait() before the first font.
+class TFontConfigurationReader {
+public:
+    TFontConfigurationReader();
+    ~TFontConfigurationReader() { Wait(); }
+    TFontConfigurationReader(const TFontConfigurationReader&) = delete;
+    TFontConfigurationReader& operator=(const TFontConfigurationReader&) = delete;
+
+    void Wait()
+    {
+        if (FReader.joinable()) FReader.join();
+    }
+
+private:
+    std::thread FReader;
+};
+
 void SetUpApplication();

@@ -9,7 +9,9 @@
 int main(int argc, char* argv[])
 {
     if (const std::optional<int> status = AnswerCommandLine(argc, argv)) return *status;
+    TFontConfigurationReader fontConfiguration;  // while Qt connects to the display
     QApplication application(argc, argv);
+    fontConfiguration.Wait();  // before the first font
     SetUpApplication();
     TForm10 form;
     form.show();

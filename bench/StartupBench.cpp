@@ -11,7 +11,9 @@
 
 int main(int argc, char* argv[])
 {
+    TFontConfigurationReader fontConfiguration;  // while Qt connects to the display
     QApplication application(argc, argv);
+    fontConfiguration.Wait();  // before the first font
     SetUpApplication();
     TForm10 form;
     auto* coilQ = form.findChild<QLabel*>(QStringLiteral("Label10"));
