@@ -271,6 +271,8 @@ TEST(SniffDelimiter, TakesTheHeadersMostCommonOutsideQuotes)
     EXPECT_EQ(SniffDelimiter("a\tb,c\td"), '\t');
     EXPECT_EQ(SniffDelimiter("\"a;b;c\",d\n"), ',');
     EXPECT_EQ(SniffDelimiter("alone\n"), ',');
+    EXPECT_EQ(SniffDelimiter("a;b\n1,5,2,5,3"), ';');  // the header's line only
+    EXPECT_EQ(SniffDelimiter("a;b,c"), ';');            // a tie of one each
 }
 
 TEST(NotchError, GivesTheQAtBothEndsOfTheReading)
