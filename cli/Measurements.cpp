@@ -123,9 +123,11 @@ std::optional<TMeasurement> TBatchReader::Next()
         if (!record->Fields[i].empty()) throw EUsage(Where(record->Line, i) + "more fields than the header has");
     const auto cellAt = [&](std::size_t i) { return i < record->Fields.size() ? std::move(record->Fields[i]) : std::string(); };
 
-    TMeasurement m;
+    std::optional<TMeasurement> measurement(std::in_place);  // built where it is returned: no copy of the texts
+    TMeasurement& m = *measurement;
     for (int column = 0; column < coCount; ++column)
-        if (FPosition[column]) m.Texts[column] = cellAt(*FPosition[column]);
+        if (FPosition[column] && *FPosition[column] < record->Fields.size())
+            m.Texts[column] = std::move(record->Fields[*FPosition[column]]);
     for (const std::size_t i : FCarried) m.Carried.push_back(cellAt(i));
 
     m.Texts[coCircuit] = Trimmed(m.Texts[coCircuit]);
@@ -142,7 +144,7 @@ std::optional<TMeasurement> TBatchReader::Next()
                      + (capacitance ? "both C_pF and L_uH are given" : "neither C_pF nor L_uH is given"));
     }
     m.Mode = capacitance ? measure::TEntryMode::emCapacitance : measure::TEntryMode::emInductance;
-    return m;
+    return measurement;
 }
 
 std::vector<TMeasurement> ReadBatch(std::string_view text, const std::string& fileName)
@@ -177,13 +179,13 @@ TResult Compute(const TMeasurement& m, const std::string& separator, std::option
     static const std::size_t kWidth = ResultColumns(false).size();
     static const std::size_t kWidthWithNotchError = ResultColumns(true).size();
     cells.resize(notchError ? kWidthWithNotchError : kWidth);
-    const auto cell = [](const std::string& text) { return text.empty() ? std::nullopt : std::optional(text); };
-    for (int column = 0; column < coCount; ++column) cells[column] = cell(m.Texts[column]);
+    for (int column = 0; column < coCount; ++column)
+        if (!m.Texts[column].empty()) cells[column] = m.Texts[column];
     cells[coCircuit] = m.Circuit == measure::TCircuit::ccParallel ? "parallel" : "series";
 
     const measure::TRecalcInput input = InputOf(m, separator);
     measure::TModuleValues values;
-    const measure::TRecalcOutcome out = measure::Recalculate(input, values);
+    measure::TRecalcOutcome out = measure::Recalculate(input, values);  // its texts are moved into the cells
     const std::size_t qCircuit = coCount;
     const std::size_t qCoil = qCircuit + 1;
     const std::size_t error = qCircuit + 2;
@@ -194,16 +196,17 @@ TResult Compute(const TMeasurement& m, const std::string& separator, std::option
         cells[message] = std::string(measure::kInputErrorText);
         return result;
     }
-    if (out.ComponentText) cells[m.Mode == measure::TEntryMode::emCapacitance ? coInductance : coCapacitance] = *out.ComponentText;
-    cells[qCircuit] = out.CircuitQText;
-    cells[qCoil] = out.CoilQText;
+    if (out.ComponentText)
+        cells[m.Mode == measure::TEntryMode::emCapacitance ? coInductance : coCapacitance] = std::move(*out.ComponentText);
+    cells[qCircuit] = std::move(out.CircuitQText);
+    cells[qCoil] = std::move(out.CoilQText);
     if (out.Error != measure::TErrorKind::ekNone) {
         result.Failed = true;
         cells[error] = ErrorToken(out.Error);
         cells[message] = measure::WithClosingFullStop(out.ErrorMessage);
     }
 
-    if (notchError && out.CircuitQText) {  // the notch converted: its two ends
+    if (notchError && cells[qCircuit]) {  // the notch converted: its two ends
         std::optional<std::string> rangeError;
         for (const bool upper : {false, true}) {
             const char* token = nullptr;

@@ -22,9 +22,19 @@ std::size_t DisplayWidth(std::string_view text)
 }
 
 // A JSON string; a pasted text need not be valid UTF-8: such bytes are written as U+FFFD.
-std::string JsonString(const std::string& text)
+void AppendJsonString(std::string& out, const std::string& text)
 {
-    return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    // Printable ASCII other than the quote and the backslash needs no escape.
+    // Every number and token a row holds is such a text: the library is left for the others.
+    const bool plain = std::all_of(text.begin(), text.end(),
+                                   [](char c) { return c >= ' ' && c <= '~' && c != '"' && c != '\\'; });
+    if (plain) {
+        out += '"';
+        out += text;
+        out += '"';
+        return;
+    }
+    out += nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 } // namespace
@@ -36,7 +46,11 @@ TRowWriter::TRowWriter(TSink& sink, TFormat format, std::vector<std::string> col
     case TFormat::fmCsv: WriteDelimited(',', FColumns); break;
     case TFormat::fmTsv: WriteDelimited('\t', FColumns); break;
     case TFormat::fmJson:
-        for (const std::string& name : FColumns) FJsonKeys.push_back("    " + JsonString(name) + ": ");
+        for (const std::string& name : FColumns) {
+            std::string key = "    ";
+            AppendJsonString(key, name);
+            FJsonKeys.push_back(key + ": ");
+        }
         FSink.Write("[");
         break;
     case TFormat::fmTable:
@@ -76,7 +90,10 @@ void TRowWriter::Write(const TRow& row)
         FLine = FFirstRow ? "\n  {\n" : ",\n  {\n";
         for (std::size_t i = 0; i < row.size(); ++i) {
             FLine += FJsonKeys[i];
-            FLine += row[i] ? JsonString(*row[i]) : "null";
+            if (row[i])
+                AppendJsonString(FLine, *row[i]);
+            else
+                FLine += "null";
             FLine += i + 1 < row.size() ? ",\n" : "\n";
         }
         FLine += "  }";

@@ -4,15 +4,16 @@
 #include "FloatEnvironment.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cfloat>
 #include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <stdexcept>
-#include <cstdint>
 #include <string>
 
 namespace measure {
@@ -21,6 +22,45 @@ namespace {
 constexpr int kExponentReadLimit = 500;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Clinger's fast path (Clinger 1990, "How to read floating point numbers
+// accurately"): when the significant digits, as an integer, and the power of
+// ten are both exact in the 64-bit mantissa, the value is one multiplication
+// or division of the two, which the x87 rounds correctly (64-bit precision,
+// to nearest, as the guard sets it). An integer of at most 19 digits is below
+// 10^19 < 2^64; 10^k = 5^k * 2^k is exact while 5^k < 2^64, that is up to k = 27.
+// The products and quotients stay far inside the normal range.
+constexpr int kFastDigits = 19;
+constexpr int kFastPower = 27;
+constexpr auto kPowersOfTen = [] {
+    std::array<Extended, kFastPower + 1> powers{};
+    powers[0] = 1;
+    for (int k = 1; k <= kFastPower; ++k) powers[k] = powers[k - 1] * 10;  // each exact
+    return powers;
+}();
+
+// The digits of whole and fraction without leading and trailing zeros, as an
+// integer, and the power of ten of the last of them: value = Digits * 10^Power.
+struct TShortDecimal {
+    std::uint64_t Digits = 0;  // 0: the text is a zero
+    std::int64_t Power = 0;
+};
+
+// Nothing when more than kFastDigits significant digits remain.
+std::optional<TShortDecimal> ShortDecimal(std::string_view whole, std::string_view fraction, int exponent)
+{
+    const auto digitAt = [&](std::size_t i) { return i < whole.size() ? whole[i] : fraction[i - whole.size()]; };
+    std::size_t first = 0;
+    std::size_t end = whole.size() + fraction.size();
+    while (first < end && digitAt(first) == '0') ++first;
+    while (end > first && digitAt(end - 1) == '0') --end;
+    if (end - first > kFastDigits) return std::nullopt;
+    TShortDecimal decimal;
+    for (std::size_t i = first; i < end; ++i) decimal.Digits = decimal.Digits * 10 + (digitAt(i) - '0');
+    // The digit at index i stands for 10^(exponent + whole.size() - 1 - i).
+    decimal.Power = std::int64_t{exponent} + static_cast<std::int64_t>(whole.size()) - static_cast<std::int64_t>(end);
+    return decimal;
+}
 
 // The C form "[-]digits.digits e[-]digits" to the nearest extended value, or
 // nothing when it lies beyond the normal extended range (either way).
@@ -87,6 +127,16 @@ Extended TextToExtended(std::string_view text, std::string_view separator)
     }
     while (at(' ')) ++pos;
     if (pos != text.size()) return fail();
+
+    if (const std::optional<TShortDecimal> decimal = ShortDecimal(intDigits, fracDigits, exponent)) {
+        if (decimal->Digits == 0) return negative ? -0.0L : 0.0L;
+        if (decimal->Power >= -kFastPower && decimal->Power <= kFastPower) {
+            const auto digits = static_cast<Extended>(decimal->Digits);  // exact: below 2^64
+            const Extended magnitude = decimal->Power >= 0 ? digits * kPowersOfTen[decimal->Power]
+                                                           : digits / kPowersOfTen[-decimal->Power];
+            return negative ? -magnitude : magnitude;
+        }
+    }
 
     std::string canonical(negative ? "-" : "");
     canonical.append(intDigits.empty() ? std::string_view("0") : intDigits);

@@ -364,6 +364,16 @@ TEST(WriteResults, CarriesControlCharactersAndShowsThemInTheTable)
     EXPECT_EQ(table.str(), "Note  x\na\\nb  \\x1b[2J\\t\xEF\xBF\xBD\nc\\rd\n");
 }
 
+// Printable ASCII stands as it is in JSON, but the quote and the backslash; the
+// characters on either side of that range are escaped or not as JSON says.
+TEST(WriteResults, EscapesInJsonWhatJsonRequires)
+{
+    std::ostringstream json;
+    WriteResults(json, TFormat::fmJson, {"a", "b", "c", "d"}, {{" 7,1E-3~", "a\\b", "\x7f", "\x1f"}});
+    EXPECT_EQ(json.str(), "[\n  {\n    \"a\": \" 7,1E-3~\",\n    \"b\": \"a\\\\b\",\n    \"c\": \"\x7f\",\n"
+                          "    \"d\": \"\\u001f\"\n  }\n]\n");
+}
+
 TEST(WriteResults, AnEmptyBatchIsAnEmptyArray)
 {
     std::ostringstream json;

@@ -46,6 +46,8 @@ INSTANTIATE_TEST_SUITE_P(Examples, FormatFixedTest, testing::Values(
     TFormatCase{2.4999999999999999601L, 0, "2"},
     // ...and not 19: 2.5 - 3 * 2^-62 is 2.50000000000000000 at 18 digits, 2.499999999999999999 at 19
     TFormatCase{0x1.3ffffffffffffffap+1L, 0, "3"},
+    // 64 digits, 1.23456789049999999955...: the 19th alone decides, and carries into the 10th
+    TFormatCase{0x9e06521531d19a4fp-63L, 9, "1.234567891"},
     // the 18th digit rounds half to even (odd 9 up, then ten digits half away), a 4 after it not at all
     TFormatCase{1234567890499999995.0L, 0, "1.234567891E18"},
     TFormatCase{1234567890499999994.0L, 0, "1.23456789E18"},

@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include "FloatEnvironment.h"
 #include "WithSeparator.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <random>
+#include <string>
 
 using measure::EConvertError;
 using measure::Extended;
@@ -58,6 +62,68 @@ INSTANTIATE_TEST_SUITE_P(Grammar, AcceptTest, testing::Combine(testing::Values(
     TAcceptCase{"0.000000000000000000000000000001E4960", 1e4930L},
     TAcceptCase{"123456789012345678901234567890", 123456789012345678901234567890.0L}),
     testing::Values(std::string("."), std::string(","))));
+
+// Up to 19 significant digits (an integer below 2^64) and a power of ten up to
+// 10^27 (5^27 < 2^64) are each exact in 64 bits, so one correctly rounded
+// multiplication or division gives the value; beyond either limit it takes more.
+// The rows sit on both sides of the limits, round differently at 53 bits, or are
+// ties. Expected: the worked-out value, or the compiler's correctly rounded literal.
+INSTANTIATE_TEST_SUITE_P(OneRounding, AcceptTest, testing::Combine(testing::Values(
+    TAcceptCase{"1234567890123456789", 1234567890123456789.0L},  // 19 digits
+    TAcceptCase{"99999999999999999999", 99999999999999999999.0L},  // 20, beyond 2^64
+    TAcceptCase{"18446744073709551617", 0x1p64L},  // 2^64 + 1, 20 digits: a tie, to even
+    TAcceptCase{"1234567890.123456789", 1234567890.123456789L},
+    TAcceptCase{"-1234567890.1234567891", -1234567890.1234567891L},
+    TAcceptCase{"2.718281828459045235", 2.718281828459045235L},
+    TAcceptCase{"1e27", 1e27L},
+    TAcceptCase{"1e-27", 1e-27L},
+    TAcceptCase{"9999999999999999999e27", 9999999999999999999e27L},
+    TAcceptCase{"9999999999999999999e-27", 9999999999999999999e-27L},
+    TAcceptCase{"9e28", 9e28L},    // 9 times 10^28 rounded is one unit off
+    TAcceptCase{"3e-28", 3e-28L},  // 3 over 10^28 rounded too
+    // 37000000000000000010 and ...30 lie halfway between neighbours 4 apart
+    TAcceptCase{"3700000000000000001e1", 37000000000000000008.0L},
+    TAcceptCase{"3700000000000000003e1", 37000000000000000032.0L},
+    // zeros in front of or behind the digits count for nothing but the power
+    TAcceptCase{"0000000000001234567890123456789", 1234567890123456789.0L},
+    TAcceptCase{"12345678901234567890000000", 12345678901234567890000000.0L},
+    TAcceptCase{"12345678901234567890e-28", 1234567890123456789e-27L},
+    TAcceptCase{"1234567890123456789e-28", 1234567890123456789e-28L},
+    TAcceptCase{"0.0000000000000000000000000001e27", 0.1L},
+    TAcceptCase{"-0.000e5", -0.0L},
+    TAcceptCase{"-00E-30", -0.0L},
+    TAcceptCase{"+0.0", 0}),
+    testing::Values(std::string("."), std::string(","))));
+
+// Random texts around those limits (up to 24 digits, zeros in front and
+// behind, powers up to 10^+-35) against the C library's conversion.
+TEST(TextToExtended, AgreesWithTheCLibraryOnRandomTexts)
+{
+    std::mt19937_64 random(7100);
+    const auto uniform = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    for (int n = 0; n < 100000; ++n) {
+        std::string text = std::string(uniform(0, 2) == 0 ? "-" : "") + std::string(uniform(0, 3) == 0 ? uniform(1, 8) : 0, '0');
+        const auto digits = [&](int count) {
+            for (int i = 0; i < count; ++i) text += static_cast<char>('0' + uniform(0, 9));
+        };
+        digits(uniform(0, 12));
+        if (text.empty() || text == "-" || uniform(0, 1) == 0) {
+            text += '.';
+            digits(uniform(1, 12));
+        }
+        if (uniform(0, 3) == 0) text.append(uniform(1, 8), '0');
+        if (uniform(0, 1) == 0) text += "e" + std::to_string(uniform(-35, 35));
+
+        Extended expected = 0;
+        {
+            const measure::TFloatEnvironment environment;  // rounding to nearest, 64 bits
+            expected = std::strtold(text.c_str(), nullptr);
+        }
+        const Extended value = TextToExtended(text, ".");
+        ASSERT_EQ(value, expected) << text;
+        ASSERT_EQ(std::signbit(value), std::signbit(expected)) << text;
+    }
+}
 
 class RejectTest : public testing::TestWithParam<std::tuple<std::string, std::string>> {};
 
