@@ -47,6 +47,12 @@ TLeadingDigits ExactDigits(Extended magnitude)
     std::memcpy(&signExp, reinterpret_cast<const unsigned char*>(&magnitude) + sizeof m, sizeof signExp);
     const int biased = signExp & 0x7FFF;
     int b = (biased == 0 ? 1 : biased) - 16383 - 63;  // a denormal has the smallest exponent
+    if (m == 0) {  // not produced by arithmetic (an unnormal encoding), but read as zero
+        TLeadingDigits zero;
+        zero.Digits[0] = '0';
+        zero.Count = zero.Point = 1;
+        return zero;
+    }
     const int zeros = std::countr_zero(m);  // m odd: a factor 2 left in m would cost a factor 5 below the point
     m >>= zeros;
     b += zeros;
