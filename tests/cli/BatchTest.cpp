@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TextInput.h"
+
 #include <sstream>
 
 using namespace cli;
@@ -165,31 +167,12 @@ struct TShapeCase {
 
 void PrintTo(const TShapeCase& c, std::ostream* os) { *os << c.Name; }
 
-// UTF-16 with its byte-order mark.
-std::string Utf16(std::u16string_view text, bool bigEndian)
-{
-    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
-    for (const char16_t unit : text) {
-        const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
-        bytes += bigEndian ? high : low;
-        bytes += bigEndian ? low : high;
-    }
-    return bytes;
-}
-
 class BatchShapeTest : public testing::TestWithParam<std::tuple<TShapeCase, std::size_t>> {};
 
 TEST_P(BatchShapeTest, ReadsTheCellsAsWritten)
 {
     const auto& [c, readSize] = GetParam();
-    const std::size_t chunk = readSize;  // clang 14 captures no structured binding
-    std::string_view rest = c.Input;
-    TBatchReader reader([&](char* buffer, std::size_t size) {
-        const std::size_t n = std::min({size, chunk, rest.size()});
-        std::copy_n(rest.begin(), n, buffer);
-        rest.remove_prefix(n);
-        return n;
-    }, "m.csv");
+    TBatchReader reader(testinput::InPieces(c.Input, readSize), "m.csv");
     EXPECT_EQ(reader.CarriedColumns(), c.Carried);
     std::vector<std::vector<std::string>> rows;
     while (const auto m = reader.Next()) {
@@ -203,11 +186,11 @@ TEST_P(BatchShapeTest, ReadsTheCellsAsWritten)
 INSTANTIATE_TEST_SUITE_P(Shapes, BatchShapeTest, testing::Combine(testing::Values(
     TShapeCase{"Utf8ByteOrderMark", "\xEF\xBB\xBF" "circuit;C_pF;f_kHz;notch_dB;Z_ohm\r\nP;500;7100;40;50\r\n", {},
                {{"P", "500", "", "7100", "40", "50", ""}}},
-    TShapeCase{"Utf16LittleEndian", Utf16(u"circuit\tL_uH\tf_kHz\tnotch_dB\tZ_ohm\tSpule\r\nS\t0,5\t7100\t40\t50\tµ \U0001F600\r\n", false),
+    TShapeCase{"Utf16LittleEndian", testinput::Utf16(u"circuit\tL_uH\tf_kHz\tnotch_dB\tZ_ohm\tSpule\r\nS\t0,5\t7100\t40\t50\tµ \U0001F600\r\n", false),
                {"Spule"}, {{"S", "", "0,5", "7100", "40", "50", "", "µ \U0001F600"}}},
-    TShapeCase{"Utf16BigEndian", Utf16(u"f_kHz,notch_dB,Z_ohm,C_pF\n7100,40,50,\"5\u00B500\"\n", true), {},
+    TShapeCase{"Utf16BigEndian", testinput::Utf16(u"f_kHz,notch_dB,Z_ohm,C_pF\n7100,40,50,\"5\u00B500\"\n", true), {},
                {{"", "5\u00B500", "", "7100", "40", "50", ""}}},
-    TShapeCase{"Utf16LoneSurrogate", Utf16(u"f_kHz,notch_dB,Z_ohm,C_pF\n7100,40,50,5", false) + std::string("\x00\xD8", 2), {},
+    TShapeCase{"Utf16LoneSurrogate", testinput::Utf16(u"f_kHz,notch_dB,Z_ohm,C_pF\n7100,40,50,5", false) + std::string("\x00\xD8", 2), {},
                {{"", "5\xEF\xBF\xBD", "", "7100", "40", "50", ""}}},
     TShapeCase{"SepLineOverridesTheHeader", "sep=,\r\nf_kHz,notch_dB,Z_ohm,C_pF,a;b;c;d;e\r\n7100,40,50,500,x\r\n", {"a;b;c;d;e"},
                {{"", "500", "", "7100", "40", "50", "", "x"}}},

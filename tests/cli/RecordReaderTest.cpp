@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TextInput.h"
+
 #include <algorithm>
 #include <string>
 #include <tuple>
@@ -37,18 +39,6 @@ struct TReaderCase {
 
 void PrintTo(const TReaderCase& c, std::ostream* os) { *os << c.Name; }
 
-// UTF-16 with its byte-order mark.
-std::string Utf16(std::u16string_view text, bool bigEndian = false)
-{
-    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
-    for (const char16_t unit : text) {
-        const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
-        bytes += bigEndian ? high : low;
-        bytes += bigEndian ? low : high;
-    }
-    return bytes;
-}
-
 const std::string kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
 class RecordReaderTest : public testing::TestWithParam<std::tuple<TReaderCase, std::size_t>> {};
@@ -56,14 +46,7 @@ class RecordReaderTest : public testing::TestWithParam<std::tuple<TReaderCase, s
 TEST_P(RecordReaderTest, ReadsTheRecordsAsWritten)
 {
     const auto& [c, readSize] = GetParam();
-    const std::size_t chunk = readSize;  // clang 14 captures no structured binding
-    std::string_view rest = c.Input;
-    TRecordReader reader([&](char* buffer, std::size_t size) {
-        const std::size_t n = std::min({size, chunk, rest.size()});
-        std::copy_n(rest.begin(), n, buffer);
-        rest.remove_prefix(n);
-        return n;
-    });
+    TRecordReader reader(testinput::InPieces(c.Input, readSize));
     EXPECT_EQ(reader.Delimiter(), c.Delimiter);
     std::vector<TExpected> records;
     while (const auto record = reader.Next()) records.push_back({record->Line, record->Fields});
@@ -87,9 +70,9 @@ INSTANTIATE_TEST_SUITE_P(Texts, RecordReaderTest, testing::Combine(testing::Valu
     TReaderCase{"SepLine", "sep=;\r\na;b\r\n1;2", ';', {{2, {"a", "b"}}, {3, {"1", "2"}}}},
     TReaderCase{"SepLineAlone", "sep=|", '|', {}},
     TReaderCase{"SepWithoutALineBreakIsTheHeader", "sep=,x;y;z\n1;2;3\n", ';', {{1, {"sep=,x", "y", "z"}}, {2, {"1", "2", "3"}}}},
-    TReaderCase{"Utf16BigEndian", Utf16(u"a\u20AC;b\n\u00E4;\u4E2D", true), ';', {{1, {"a\u20AC", "b"}}, {2, {"\u00E4", "\u4E2D"}}}},
-    TReaderCase{"Utf16OddByteAtTheEnd", Utf16(u"a;b\r\n1;2") + "\x41", ';', {{1, {"a", "b"}}, {2, {"1", "2" + kReplacement}}}},
-    TReaderCase{"Utf16SurrogatesOutOfPlace", Utf16(u"a;b\n\xD800x;\xDC00y\n\U0001F600;z"), ';',
+    TReaderCase{"Utf16BigEndian", testinput::Utf16(u"a\u20AC;b\n\u00E4;\u4E2D", true), ';', {{1, {"a\u20AC", "b"}}, {2, {"\u00E4", "\u4E2D"}}}},
+    TReaderCase{"Utf16OddByteAtTheEnd", testinput::Utf16(u"a;b\r\n1;2") + "\x41", ';', {{1, {"a", "b"}}, {2, {"1", "2" + kReplacement}}}},
+    TReaderCase{"Utf16SurrogatesOutOfPlace", testinput::Utf16(u"a;b\n\xD800x;\xDC00y\n\U0001F600;z"), ';',
                 {{1, {"a", "b"}}, {2, {kReplacement + "x", kReplacement + "y"}}, {3, {"\xF0\x9F\x98\x80", "z"}}}}),
     testing::Values(std::size_t{65536}, std::size_t{1})),
     [](const auto& info) { return std::string(std::get<0>(info.param).Name) + (std::get<1>(info.param) == 1 ? "_ByteByByte" : ""); });
