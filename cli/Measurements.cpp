@@ -123,9 +123,8 @@ std::optional<TMeasurement> TBatchReader::Next()
         if (!record->Fields[i].empty()) throw EUsage(Where(record->Line, i) + "more fields than the header has");
     const auto cellAt = [&](std::size_t i) { return i < record->Fields.size() ? std::move(record->Fields[i]) : std::string(); };
 
-    std::optional<TMeasurement> measurement(std::in_place);  // built where it is returned: no copy of the texts
-    TMeasurement& m = *measurement;
-    for (int column = 0; column < coCount; ++column)
+    TMeasurement m;
+    for (int column = 0; column < coCount; ++column)  // moved straight in: the numbers are most of the row
         if (FPosition[column] && *FPosition[column] < record->Fields.size())
             m.Texts[column] = std::move(record->Fields[*FPosition[column]]);
     for (const std::size_t i : FCarried) m.Carried.push_back(cellAt(i));
@@ -144,7 +143,7 @@ std::optional<TMeasurement> TBatchReader::Next()
                      + (capacitance ? "both C_pF and L_uH are given" : "neither C_pF nor L_uH is given"));
     }
     m.Mode = capacitance ? measure::TEntryMode::emCapacitance : measure::TEntryMode::emInductance;
-    return measurement;
+    return m;
 }
 
 std::vector<TMeasurement> ReadBatch(std::string_view text, const std::string& fileName)
