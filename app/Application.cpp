@@ -30,7 +30,7 @@ void SetUpApplication()
     // registering it costs start-up time, so only then. (The list of families
     // is read at the first font anyway; QFontDatabase::hasFamily would also
     // resolve aliases, a cost of its own.)
-    const QString design = QStringLiteral("Liberation Sans");
+    const QString design = QLatin1String(kDesignFamily);
     if (!QFontDatabase::families().contains(design)) {
         for (const char* style : {"Regular", "Bold"})
             QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/LiberationSans-%1.ttf").arg(QLatin1String(style)));

@@ -26,4 +26,7 @@ private:
     std::thread FReader;
 };
 
+// The family the window is drawn in, as TForm10.ui names it.
+inline constexpr char kDesignFamily[] = "Liberation Sans";
+
 void SetUpApplication();

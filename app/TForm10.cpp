@@ -2,6 +2,7 @@
 #include "TForm10.h"
 
 #include "AccessibleViews.h"
+#include "Application.h"
 #include "DesignPalette.h"
 #include "FixedWindow.h"
 #include "SweepDrop.h"
@@ -27,7 +28,7 @@ class TDesignFontWhileBuilding {
 public:
     TDesignFontWhileBuilding() : FSaved(QApplication::font())
     {
-        QFont design(QStringLiteral("Liberation Sans"));
+        QFont design{QLatin1String(kDesignFamily)};
         design.setPixelSize(13);
         design.setBold(true);
         QApplication::setFont(design);
