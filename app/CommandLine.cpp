@@ -2,9 +2,15 @@
 #include "CommandLine.h"
 
 #include "KalvoraVersion.h"
+#include "SweepDrop.h"
+#include "TForm10.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QEvent>
+#include <QFileInfo>
+#include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
 
@@ -29,25 +35,71 @@ void AcceptQtOptions(QCommandLineParser& parser)
     }
 }
 
-int Refuse(const QString& error)
+TCommandLine Refuse(const QString& error)
 {
     std::fprintf(stderr, "kalvora: %s (try --help)\n", qPrintable(error));
-    return kUsageError;
+    return {kUsageError, {}};
 }
+
+// Waits for the window's first activation or exposure, which is when its first
+// recalculation runs (and when a user could first drop a file onto it), then
+// opens the file once that event has been handled.
+class TOpenOnceShown : public QObject {
+public:
+    TOpenOnceShown(TForm10* form, QString file) : QObject(form), FForm(form), FFile(std::move(file))
+    {
+        if (form->isActiveWindow() || (form->windowHandle() && form->windowHandle()->isExposed())) {
+            Open();
+            return;
+        }
+        form->installEventFilter(this);
+        if (form->windowHandle()) form->windowHandle()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const bool onScreen = (watched == FForm && event->type() == QEvent::WindowActivate)
+                              || (watched == FForm->windowHandle() && event->type() == QEvent::Expose
+                                  && FForm->windowHandle()->isExposed());
+        if (onScreen && !FOpening) Open();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void Open()
+    {
+        FOpening = true;
+        QTimer::singleShot(0, FForm, [form = FForm, file = FFile] { OpenSweepFile(form, file); });
+        deleteLater();
+    }
+
+    TForm10* const FForm;
+    const QString FFile;
+    bool FOpening = false;
+};
 
 } // namespace
 
-std::optional<int> AnswerCommandLine(int argc, char* argv[])
+TCommandLine ReadCommandLine(int argc, char* argv[])
 {
-    if (argc <= 1) return std::nullopt;
-    QCoreApplication core(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("kalvora"));
-    QCoreApplication::setApplicationVersion(QString::fromLatin1(kKalvoraVersion));
+    if (argc <= 1) return {};
+    // The parser's help names the program through the application object.
+    std::optional<QCoreApplication> core;
+    if (QCoreApplication::instance() == nullptr) core.emplace(argc, argv);
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
+
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);  // -platform, as Qt spells it
     parser.setApplicationDescription(QStringLiteral(
         "L/C-Kalvora: the Q of an LC circuit and of its coil from a notch measurement.\n"
-        "Start it without arguments; everything is typed into its window."));
+        "Everything is typed into its window; a sweep file fills the notch's frequency and depth."));
+    parser.addPositionalArgument(
+        QStringLiteral("file"),
+        QStringLiteral("A Touchstone file (.s2p, .s1p, .ts) of the swept notch fixture: opened as when dropped "
+                       "onto the window."),
+        QStringLiteral("[file]"));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                      QStringLiteral("Show the version."));
@@ -55,16 +107,26 @@ std::optional<int> AnswerCommandLine(int argc, char* argv[])
     parser.addOption(version);
     AcceptQtOptions(parser);
 
-    if (!parser.parse(QCoreApplication::arguments())) return Refuse(parser.errorText());
-    if (!parser.positionalArguments().isEmpty())
-        return Refuse(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().front()));
+    if (!parser.parse(arguments)) return Refuse(parser.errorText());
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1)
+        return Refuse(QStringLiteral("one sweep file at most, not %1 ('%2' and '%3')")
+                          .arg(files.size())
+                          .arg(files[0], files[1]));
     if (parser.isSet(help)) {
         std::fputs(qPrintable(parser.helpText()), stdout);
-        return 0;
+        return {0, {}};
     }
     if (parser.isSet(version)) {
         std::printf("kalvora %s\n", kKalvoraVersion);
-        return 0;
+        return {0, {}};
     }
-    return std::nullopt;  // only Qt's options: the application object takes them
+    if (files.isEmpty()) return {};  // only Qt's options: the application object takes them
+    if (files.front().isEmpty()) return Refuse(QStringLiteral("an empty file name"));
+    return {std::nullopt, QFileInfo(files.front()).absoluteFilePath()};
+}
+
+void OpenSweepOnceShown(TForm10* form, const QString& file)
+{
+    new TOpenOnceShown(form, file);  // the window owns it; it goes once it has opened the file
 }

@@ -1,12 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The program's command line: --help and --version, answered without a
-// display. Without arguments the calculator starts; Qt's own options
-// (-platform, -style, ...) work as in every Qt program. Any other argument is
-// an error: one line on stderr, exit status 2, and no window.
+// display, and one sweep file to open in the window. Without arguments the
+// calculator starts as it is; Qt's own options (-platform, -style, ...) work
+// as in every Qt program. Any other argument is an error: one line on stderr,
+// exit status 2, and no window.
 #pragma once
+
+#include <QString>
 
 #include <optional>
 
-// Runs before the application exists. Returns the exit status when the
-// program ends here, or nothing when the calculator is to start.
-std::optional<int> AnswerCommandLine(int argc, char* argv[]);
+class TForm10;
+
+struct TCommandLine {
+    std::optional<int> ExitStatus;  // the program ends here with this status
+    QString SweepFile;              // a Touchstone file to open in the window, or none
+};
+
+// Runs before the application exists (or beside one that does).
+TCommandLine ReadCommandLine(int argc, char* argv[]);
+
+// Opens the sweep file named on the command line as if it had been dropped
+// onto the window, once the window is on the screen with its first results:
+// a bad file is reported over the window, as a bad dropped file is.
+void OpenSweepOnceShown(TForm10* form, const QString& file);

@@ -97,6 +97,8 @@ void AcceptSweepDrops(TForm10* form)
     for (TAEdit* field : form->findChildren<TAEdit*>()) field->installEventFilter(filter);
 }
 
+void OpenSweepFile(TForm10* form, const QString& path) { form->SweepDropped({QUrl::fromLocalFile(path)}); }
+
 void TForm10::SweepDropped(const QList<QUrl>& files)
 {
     if (FInRecalculation) return;  // a box of the window is open: one thing at a time
@@ -124,7 +126,8 @@ void TForm10::SweepDropped(const QList<QUrl>& files)
         const std::string fileName = name.toStdString();
         try {
             const sweep::TSweep sweep =
-                sweep::ReadTouchstone(std::string_view(bytes.constData(), std::size_t(bytes.size())), fileName);
+                sweep::ReadTouchstone(std::string_view(bytes.constData(), std::size_t(bytes.size())), fileName,
+                                      {.Transmission = true});
             const sweep::TNotch notch = sweep::FindNotch(sweep, sweep::TReference::rfThrough, fileName);
             const std::string separator = FDecimalSeparator.toStdString();
             Field(measure::fdFrequency)->setText(FromUtf8(sweep::FrequencyKhzText(notch, separator)));

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A Touchstone file dropped onto the window: its notch fills the frequency and
-// the notch depth, then the window recalculates as when a field is left.
+// A Touchstone file dropped onto the window, or named on the command line:
+// its notch fills the frequency and the notch depth, then the window
+// recalculates as when a field is left. A 1-port file is a transmission trace.
 #pragma once
+
+#include <QString>
 
 class TForm10;
 
@@ -10,3 +13,6 @@ class TForm10;
 // paste their names), and the drop reaches TForm10::SweepDropped once the
 // drag has ended.
 void AcceptSweepDrops(TForm10* form);
+
+// Opens the file as if it had been dropped onto the window.
+void OpenSweepFile(TForm10* form, const QString& path);

@@ -8,7 +8,8 @@
 
 int main(int argc, char* argv[])
 {
-    if (const std::optional<int> status = AnswerCommandLine(argc, argv)) return *status;
+    const TCommandLine commandLine = ReadCommandLine(argc, argv);
+    if (commandLine.ExitStatus) return *commandLine.ExitStatus;
     TFontConfigurationReader fontConfiguration;  // while Qt connects to the display
     QApplication application(argc, argv);
     fontConfiguration.Wait();  // before the first font
@@ -16,5 +17,6 @@ int main(int argc, char* argv[])
     TForm10 form;
     form.show();
     form.activateWindow();  // a window manager activates it anyway; without one, nothing would
+    if (!commandLine.SweepFile.isEmpty()) OpenSweepOnceShown(&form, commandLine.SweepFile);
     return QApplication::exec();
 }
