@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Reads the calculator's window through the screen-reader interface (AT-SPI)
-and checks that it shows the computed start-up values. Prints what it found."""
+and checks that it shows the computed start-up values (or, imported, the
+values another check wants). Prints what it found."""
 import sys
 import time
 
@@ -30,7 +31,7 @@ def walk(accessible, found, depth=0):
         walk(child, found, depth + 1)
 
 
-def main():
+def main(wanted=WANTED):
     deadline = time.time() + float(sys.argv[1] if len(sys.argv) > 1 else 30)
     found = set()
     while time.time() < deadline:
@@ -38,11 +39,11 @@ def main():
         for app in pyatspi.Registry.getDesktop(0):
             if app is not None and app.name in ("kalvora", "L/C-Kalvora"):
                 walk(app, found)
-        if WANTED <= found:
-            print("the installed calculator shows:", sorted(WANTED))
+        if wanted <= found:
+            print("the installed calculator shows:", sorted(wanted))
             return 0
         time.sleep(0.5)
-    print("missing:", sorted(WANTED - found))
+    print("missing:", sorted(wanted - found))
     print("found:", sorted(found))
     return 1
 

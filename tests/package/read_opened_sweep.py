@@ -1,0 +1,20 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""Reads, through AT-SPI, the calculator started as the file manager starts it
+for docs/notch-sweep.s2p: the sweep's notch (7100.01 kHz, 39.964 dB, as README
+shows kalvora-cli finding it) is in the fields, and the circuit Q is the one of
+that notch with the start-up C of 500 pF in 50 ohm, worked out by hand:
+2 * 50 * (10^(39.964/20) - 1) * 2 pi * 7100.01 kHz * 500 pF = 219.9."""
+import sys
+
+import read_window
+
+WANTED = {
+    ("text", "Frequenz[kHz] = 7100.01"),
+    ("text", "Sperrtiefe[db] = 39.964"),
+    ("text", "C in pF = 500"),
+    ("label", "Resultierende Kreisgüte Q-LC: 220"),
+}
+
+if __name__ == "__main__":
+    sys.exit(read_window.main(WANTED))
