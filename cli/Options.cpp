@@ -118,7 +118,8 @@ std::string RunsText()
     for (const auto& [run, name] : kRunNames) {
         std::vector<std::string_view> takes;
         for (const OptionSpec& spec : kOptions)
-            if ((spec.In & run) && !(spec.NeededIn & run)) takes.push_back(spec.Name);
+            if ((spec.In & run) && !(spec.NeededIn & run) && name.find(spec.Name) == std::string_view::npos)
+                takes.push_back(spec.Name);  // not the option that makes the run
         const std::vector<std::string> needs = Needs(run, [](const OptionSpec&) { return false; });
         text += "  " + std::string(name) + (run == kSweep ? " FILE...: " : ": ")
                 + (needs.empty() ? "" : "needs " + JoinedNeeds(needs) + "; ") + "takes " + Joined(takes, "and") + "\n";

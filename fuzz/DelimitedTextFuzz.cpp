@@ -27,7 +27,7 @@ struct TReading {
 
 TReading Read(std::string_view text, std::size_t readSize)
 {
-    cli::TRecordReader reader([&](char* buffer, std::size_t size) {
+    cli::RecordReader reader([&](char* buffer, std::size_t size) {
         const std::size_t n = std::min({size, readSize, text.size()});
         std::memcpy(buffer, text.data(), n);
         text.remove_prefix(n);
@@ -39,7 +39,7 @@ TReading Read(std::string_view text, std::size_t readSize)
             reading.Records.push_back(std::move(record->Fields));
             reading.Lines.push_back(record->Line);
         }
-    } catch (const cli::ERecordError& error) {
+    } catch (const cli::RecordError& error) {
         reading.QuoteLine = error.Line;
         reading.QuoteField = error.Field;
     }
