@@ -351,7 +351,9 @@ TEST_P(NumberTest, ReadsWhatTheSheetMeant)
     ASSERT_TRUE(m);
     const Row row = Compute(*m, reader.Decimal(), std::nullopt);
     EXPECT_EQ(row[Col("error")].value_or(""), c.Error) << row[Col("message")].value_or("");
-    if (c.Frequency) EXPECT_EQ(row[Col("f_kHz")], c.Frequency);
+    if (c.Frequency) {
+        EXPECT_EQ(row[Col("f_kHz")], c.Frequency);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cells, NumberTest, testing::Values(
