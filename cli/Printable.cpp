@@ -73,6 +73,7 @@ std::string Printable(std::string_view text)
 
 std::size_t DisplayWidth(std::string_view text)
 {
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) return text.size();
     const std::string valid = ValidUtf8(text);
     std::size_t width = 0;
     for (auto it = valid.begin(); it != valid.end();) {

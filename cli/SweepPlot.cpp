@@ -2,6 +2,7 @@
 #include "SweepPlot.h"
 
 #include "SweepTexts.h"
+#include "Text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -189,7 +190,7 @@ void WritePlot(const std::string& plotFile, const std::string& sweepFile, const 
     if (!row.Sweep || !row.Notch) throw UsageError("--plot: no notch to draw: " + cell(Col("message")));
     const std::string title = sweepFile + ": Q_circuit " + cell(Col("Q_circuit")) + " (from the depth), Q_bandwidth "
                               + cell(Col("Q_bandwidth")) + " (from the width)";
-    const std::string svg = SweepPlotSvg(*row.Sweep, *row.Notch, title);
+    const std::string svg = SweepPlotSvg(*row.Sweep, *row.Notch, ValidUtf8(title));  // a file name need not be UTF-8
     std::ofstream out(plotFile, std::ios::binary);
     out << svg;
     out.close();
