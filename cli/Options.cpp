@@ -53,12 +53,12 @@ const std::array kOptions{
     OptionSpec{"--series", "", "Series circuit (default: parallel)", kSingle | kSweep, 0, "", &CommandLine::Series},
     OptionSpec{"--sweep", "FILE...", "Touchstone files of swept notches, one row each", kSweep, 0, "", &CommandLine::Sweeps},
     OptionSpec{"--plot", "FILE.svg", "A picture of the notch of the one --sweep file, as SVG", kSweep, 0, "", &CommandLine::Plot, Range::OneSweepFile},
-    OptionSpec{"--reference", "through|ends", "The level the notch is measured from: through (0 dB, a through-calibrated analyser) or ends (the mean of the first and last point)", kSweep, 0, "", &CommandLine::Reference, Range::Choice, {"through", "ends"}},
+    OptionSpec{"--reference", "through|ends", "The level the notch is measured from: through (the default; 0 dB, a through-calibrated analyser) or ends (the mean of the first and last point)", kSweep, 0, "", &CommandLine::Reference, Range::Choice, {"through", "ends"}},
     OptionSpec{"--transmission", "", "Take a 1-port file's one parameter as S21 (a transmission trace)", kSweep, 0, "", &CommandLine::Transmission},
     OptionSpec{"--skip-lines", "N", "Lines before the batch's header row (a title), not read", kBatch, 0, "", &CommandLine::SkipLines, Range::Count},
     OptionSpec{"--separator", ".|,", "Decimal separator of the numbers, in and out (default: a batch's own, the comma in ;-delimited text, else the point)", kSingle | kBatch | kSweep, 0, "", &CommandLine::Separator, Range::Choice, {".", ","}},
     OptionSpec{"--notch-error", "dB", "The notch reading is uncertain by this many dB (0 or more): also the circuit and coil Q at its two ends", kSingle | kBatch | kSweep, 0, "", &CommandLine::NotchError, Range::NonNegativeNumber},
-    OptionSpec{"--format", "table|csv|tsv|json", "Output: table (aligned, for people), csv, tsv or json", kSingle | kBatch | kSweep, 0, "", &CommandLine::Format, Range::Choice, {"table", "csv", "tsv", "json"}},
+    OptionSpec{"--format", "table|csv|tsv|json", "Output: table (the default; aligned, for people), csv, tsv or json", kSingle | kBatch | kSweep, 0, "", &CommandLine::Format, Range::Choice, {"table", "csv", "tsv", "json"}},
 };
 // clang-format on
 
@@ -180,7 +180,7 @@ std::unique_ptr<CLI::App> MakeParser(CommandLine& values)
             std::vector<std::string> choices;
             for (const std::string_view choice : spec.Choices)
                 if (!choice.empty()) choices.emplace_back(choice);
-            option->check(CLI::IsMember(choices));
+            option->check(CLI::IsMember(choices).description(""));  // the value name shows them
         }
     }
     parser->footer(

@@ -48,7 +48,11 @@ run --frequency 7100 --notch 40 --impedance 50 --inductance 1 --series --format 
 run --version
 [ $? = 0 ] && [ "$(clean "$out")" = "kalvora-cli $version" ] && pass || fail "--version"
 run --help
-[ $? = 0 ] && clean "$out" | grep -q -- "--notch-error" && pass || fail "--help"
+[ $? = 0 ] && clean "$out" | grep -q -- "--notch-error" \
+  && clean "$out" | grep -qxF "  one measurement: needs --frequency, --notch, --impedance and --capacitance or --inductance; takes --capacitor-q, --series, --separator, --notch-error and --format" \
+  && clean "$out" | grep -qxF "  a batch FILE: takes --skip-lines, --separator, --notch-error and --format" \
+  && clean "$out" | grep -qxF "  --sweep FILE...: needs --capacitance or --inductance; takes --impedance, --capacitor-q, --series, --plot, --reference, --transmission, --separator, --notch-error and --format" \
+  && pass || fail "--help"
 
 # Excel's "CSV UTF-8": a byte-order mark, sep=, CR LF, an empty row, blanks, a column of its own.
 printf '\xef\xbb\xbfsep=;\r\n circuit ;C_pF;f_kHz;notch_dB;Z_ohm;Farbe;\r\n S ;500;7100;40;50;rot;\r\n;;;;;;\r\n' >excel.csv
