@@ -49,9 +49,9 @@ run --version
 [ $? = 0 ] && [ "$(clean "$out")" = "kalvora-cli $version" ] && pass || fail "--version"
 run --help
 [ $? = 0 ] && clean "$out" | grep -q -- "--notch-error" \
-  && clean "$out" | grep -qxF "  one measurement: needs --frequency, --notch, --impedance and --capacitance or --inductance; takes --capacitor-q, --series, --separator, --notch-error and --format" \
-  && clean "$out" | grep -qxF "  a batch FILE: takes --skip-lines, --separator, --notch-error and --format" \
-  && clean "$out" | grep -qxF "  --sweep FILE...: needs --capacitance or --inductance; takes --impedance, --capacitor-q, --series, --plot, --reference, --transmission, --separator, --notch-error and --format" \
+  && clean "$out" | grep -xF "  one measurement: needs --frequency, --notch, --impedance and --capacitance or --inductance; takes --capacitor-q, --series, --separator, --notch-error and --format" >/dev/null \
+  && clean "$out" | grep -xF "  a batch FILE: takes --skip-lines, --separator, --notch-error and --format" >/dev/null \
+  && clean "$out" | grep -xF "  --sweep FILE...: needs --capacitance or --inductance; takes --impedance, --capacitor-q, --series, --plot, --reference, --transmission, --separator, --notch-error and --format" >/dev/null \
   && pass || fail "--help"
 
 # Excel's "CSV UTF-8": a byte-order mark, sep=, CR LF, an empty row, blanks, a column of its own.
