@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Measurements.h"
 
-#include "FloatEnvironment.h"
 #include "MeasureErrors.h"
 #include "ShiftedNumber.h"
 #include "TextToNumber.h"
@@ -35,15 +34,9 @@ measure::TRecalcInput InputOf(const Measurement& m, const std::string& separator
     return measure::RecalcInputOf(std::move(texts), m.Circuit, m.Mode, separator, measure::TTextSource::tsMeasurement);
 }
 
-// A notch is an attenuation: above 0 dB. Nothing when the text is one, or no number.
-std::optional<std::string> NotANotch(const std::string& text, const std::string& separator)
+// A notch is an attenuation: above 0 dB. The message for one that is not.
+std::string NotANotch(const std::string& text)
 {
-    const measure::TFloatEnvironment environment;
-    try {
-        if (measure::TextToExtended(text, separator) > 0) return std::nullopt;
-    } catch (const measure::EMeasureError&) {
-        return std::nullopt;  // the arithmetic reports it
-    }
     std::string message = "notch_dB '" + text + "' is no notch: a notch is the attenuation at resonance, a number of dB above 0";
     const std::string_view trimmed = TrimBlanks(text);
     if (!trimmed.empty() && trimmed[0] == '-') message += " (" + std::string(trimmed.substr(1)) + ", not " + std::string(trimmed) + ")";
@@ -74,7 +67,7 @@ void ReadNumbers(Measurement& m, NumberReader& numbers)
         NumberReader::Reading reading = numbers.Read(m[column]);
         if (reading.Ambiguity && !m.Error)
             m.Error = RowError{"ambiguous-number", std::string(kColumns[column].Name) + " " + *reading.Ambiguity};
-        if (!reading.Ambiguity) m[column] = std::move(reading.Text);
+        if (!reading.Ambiguity && reading.Text) m[column] = std::move(*reading.Text);
     }
 }
 
@@ -146,7 +139,7 @@ std::optional<Measurement> BatchReader::Next()
     const auto cellAt = [&](std::size_t i) { return i < fields.size() ? std::move(fields[i]) : std::string(); };
 
     Measurement m;
-    for (Column column = 0; column < kColumns.size(); ++column)  // moved straight in: the numbers are most of the row
+    for (Column column = kFirstInput; column < kFirstInput + kInputCount; ++column)  // moved straight in: the numbers are most of the row
         if (position_[column]) m[column] = cellAt(*position_[column]);
     m.Carried.reserve(carried_.size());
     for (const std::size_t i : carried_) m.Carried.push_back(cellAt(i));
@@ -187,8 +180,8 @@ std::vector<Measurement> ReadBatch(std::string_view text, const std::string& fil
 Row Compute(const Measurement& m, char decimal, std::optional<measure::Extended> notchError)
 {
     Row row;
-    for (Column column = 0; column < kColumns.size(); ++column)
-        if (kColumns[column].Group == ColumnGroup::Input && !m[column].empty()) row[column] = m[column];
+    for (Column column = kFirstInput; column < kFirstInput + kInputCount; ++column)
+        if (!m[column].empty()) row[column] = m[column];
     row[Col("circuit")] = m.Circuit == measure::TCircuit::ccParallel ? "parallel" : "series";
     row.Carried = m.Carried;
     if (m.Error) {
@@ -198,16 +191,19 @@ Row Compute(const Measurement& m, char decimal, std::optional<measure::Extended>
 
     const std::string separator(1, decimal);
     const measure::TRecalcInput input = InputOf(m, separator);
-    if (measure::FirstFailingField(input.Texts, input.WithCoilQ)) {
+    measure::TModuleValues values;
+    values.NotchDb = 1;  // stays above 0 unless the run converts the notch
+    measure::TRecalcOutcome out = measure::Recalculate(input, values);  // its texts are moved into the cells
+    if (out.FailedCheck) {
         Fail(row, "missing", std::string(measure::kInputErrorText));
         return row;
     }
-    if (auto notANotch = NotANotch(m[Col("notch_dB")], separator)) {
-        Fail(row, "not-a-notch", std::move(*notANotch));
+    if (values.NotchDb <= 0) {  // whatever the run went on to do with it
+        if (out.ComponentText)
+            row[m.Mode == measure::TEntryMode::emCapacitance ? Col("L_uH") : Col("C_pF")] = std::move(*out.ComponentText);
+        Fail(row, "not-a-notch", NotANotch(m[Col("notch_dB")]));
         return row;
     }
-    measure::TModuleValues values;
-    measure::TRecalcOutcome out = measure::Recalculate(input, values);  // its texts are moved into the cells
     if (out.ComponentText)
         row[m.Mode == measure::TEntryMode::emCapacitance ? Col("L_uH") : Col("C_pF")] = std::move(*out.ComponentText);
     row[Col("Q_circuit")] = std::move(out.CircuitQText);

@@ -24,16 +24,25 @@ struct RowError {
     std::string Message;
 };
 
+// The input columns stand together in kColumns.
+inline constexpr Column kFirstInput = Col("circuit");
+inline constexpr std::size_t kInputCount = Col("Q_cap") - kFirstInput + 1;
+static_assert([] {
+    for (Column column = 0; column < kColumns.size(); ++column)
+        if ((kColumns[column].Group == ColumnGroup::Input) != (column >= kFirstInput && column < kFirstInput + kInputCount)) return false;
+    return true;
+}());
+
 // One measurement: the texts of the input columns as read (absent ones empty).
 struct Measurement {
-    std::array<std::string, kColumns.size()> Texts;  // only the input columns are used
+    std::array<std::string, kInputCount> Texts;  // in the order of the input columns
     measure::TCircuit Circuit = measure::TCircuit::ccParallel;
     measure::TEntryMode Mode = measure::TEntryMode::emCapacitance;  // which of C and L is given
     std::vector<std::string> Carried;  // the cells of the columns the tool does not know, in their order
     std::optional<RowError> Error;     // a cell the tool cannot use
 
-    std::string& operator[](Column column) { return Texts[column]; }
-    const std::string& operator[](Column column) const { return Texts[column]; }
+    std::string& operator[](Column column) { return Texts.at(column - kFirstInput); }
+    const std::string& operator[](Column column) const { return Texts.at(column - kFirstInput); }
 };
 
 // The input columns that hold numbers, in the order the window checks them.

@@ -43,6 +43,11 @@ std::optional<Shape> ShapeOf(std::string_view cell)
     return shape;
 }
 
+bool HasMark(std::string_view cell)
+{
+    return std::any_of(cell.begin(), cell.end(), [](char c) { return c == '.' || c == ','; });
+}
+
 bool AllDigits(std::string_view text) { return std::all_of(text.begin(), text.end(), IsDigit); }
 
 // Digits grouped by mark: 1 to 3 digits (not led by a 0), then groups of three.
@@ -80,6 +85,7 @@ NumberReader::NumberReader(char decimal) : decimal_(decimal), other_(decimal == 
 
 void NumberReader::Learn(std::string_view cell)
 {
+    if (!HasMark(cell)) return;
     const auto shape = ShapeOf(cell);
     if (!shape) return;
     const std::string_view m = shape->Mantissa;
@@ -96,7 +102,8 @@ void NumberReader::Learn(std::string_view cell)
 
 NumberReader::Reading NumberReader::Read(std::string_view cell) const
 {
-    Reading reading{std::string(cell), std::nullopt};
+    Reading reading;
+    if (!HasMark(cell)) return reading;
     const auto shape = ShapeOf(cell);
     if (!shape) return reading;
     const std::string_view m = shape->Mantissa;
@@ -131,9 +138,9 @@ NumberReader::Reading NumberReader::Read(std::string_view cell) const
 
 bool NumberReader::IsNumberWithTheOther(std::string_view cell) const
 {
-    if (cell.find(other_) == std::string_view::npos || Converts(Read(cell).Text, decimal_)) return false;
+    if (cell.find(other_) == std::string_view::npos || Converts(Read(cell).Text.value_or(std::string(cell)), decimal_)) return false;
     const NumberReader other(other_);
-    return Converts(other.Read(cell).Text, other_);
+    return Converts(other.Read(cell).Text.value_or(std::string(cell)), other_);
 }
 
 } // namespace cli

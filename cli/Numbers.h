@@ -24,8 +24,8 @@ public:
     void Learn(std::string_view cell);
 
     struct Reading {
-        std::string Text;                     // without grouping; the cell as it is when it is no such number
-        std::optional<std::string> Ambiguity; // why it is refused: both readings
+        std::optional<std::string> Text;       // without grouping; nothing: the cell as it is
+        std::optional<std::string> Ambiguity;  // why it is refused: both readings
     };
     Reading Read(std::string_view cell) const;
 

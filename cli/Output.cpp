@@ -34,7 +34,8 @@ void AppendJsonString(std::string& out, const std::string& text)
 // A CSV or TSV field, in UTF-8.
 void AppendField(std::string& out, std::string_view field, char delimiter)
 {
-    if (IsValidUtf8(field))
+    const bool ascii = std::all_of(field.begin(), field.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii || IsValidUtf8(field))
         AppendQuotedField(out, field, delimiter);
     else
         AppendQuotedField(out, ValidUtf8(field), delimiter);
