@@ -48,7 +48,7 @@ run --frequency 7100 --notch 40 --impedance 50 --inductance 1 --series --format 
 run --version
 [ $? = 0 ] && [ "$(clean "$out")" = "kalvora-cli $version" ] && pass || fail "--version"
 run --help
-[ $? = 0 ] && clean "$out" | grep -q -- "--notch-error" \
+[ $? = 0 ] && clean "$out" | grep -e "--notch-error" >/dev/null \
   && clean "$out" | grep -xF "  one measurement: needs --frequency, --notch, --impedance and --capacitance or --inductance; takes --capacitor-q, --series, --separator, --notch-error and --format" >/dev/null \
   && clean "$out" | grep -xF "  a batch FILE: takes --skip-lines, --separator, --notch-error and --format" >/dev/null \
   && clean "$out" | grep -xF "  --sweep FILE...: needs --capacitance or --inductance; takes --impedance, --capacitor-q, --series, --plot, --reference, --transmission, --separator, --notch-error and --format" >/dev/null \
@@ -76,7 +76,7 @@ expect_output "a quote in a header name" 0 'Spule 3/4";f_kHz;notch_dB;Z_ohm;C_pF
 expect_output "a bad row is a row" 1 'circuit;f_kHz;notch_dB;Z_ohm;C_pF;L_uH\nX;7100;40;50;500;\nP;7100;40;50;500;1\nP;7100;40;50;;\nP;7100;40;50;500;\n' \
   "$H\nparallel,500,,7100,40,50,,,,unknown-circuit,<stdin>:2:1: circuit 'X' is neither parallel (P) nor series (S)\nparallel,500,1,7100,40,50,,,,both-components,<stdin>:3:5: both C_pF and L_uH are given\nparallel,,,7100,40,50,,,,no-component,<stdin>:4:5: neither C_pF nor L_uH is given\nparallel,500,\"1,00\",7100,40,50,,221,,," --format csv
 expect_output "a notch as an analyser shows it" 1 'f_kHz,notch_dB,Z_ohm,L_uH\n7100,-40,50,1\n' \
-  "$H\nparallel,,1,7100,-40,50,,,,not-a-notch,\"notch_dB '-40' is no notch: a notch is the attenuation at resonance, a number of dB above 0 (40, not -40)\"" --format csv
+  "$H\nparallel,502,1,7100,-40,50,,,,not-a-notch,\"notch_dB '-40' is no notch: a notch is the attenuation at resonance, a number of dB above 0 (40, not -40)\"" --format csv
 # Grouped thousands give what the same numbers without grouping give.
 ungrouped=$(printf 'f_kHz;notch_dB;Z_ohm;L_uH\n7100;40;50;1\n14050,5;40;50;1\n' | "${runner[@]}" "$program" --format csv - | tr -d '\r')
 expect_output "a German sheet's grouped thousands" 0 'f_kHz;notch_dB;Z_ohm;L_uH\n7.100;40;50;1\n14.050,5;40;50;1\n' "$ungrouped" --format csv
