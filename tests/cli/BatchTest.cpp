@@ -471,6 +471,8 @@ TEST(Schema, NamesEachRunsColumns)
     ASSERT_EQ(cells.size(), 14u);
     EXPECT_EQ(cells[10], "m");
     EXPECT_EQ(cells[13], "beyond");
+    // A row without its carried cells still has a cell for every column.
+    EXPECT_EQ(Schema::Batch(true, {"a", "b"}).CellsOf(Row{}).size(), Schema::Batch(true, {"a", "b"}).Names().size());
 }
 
 TEST(WriteResults, WritesEachFormat)
