@@ -129,7 +129,7 @@ std::string RunsText()
 
 bool IsGiven(const CLI::App& parser, const OptionSpec& spec)
 {
-    return parser.get_option(spec.Name == "FILE" ? std::string("FILE") : std::string(spec.Name))->count() > 0;
+    return parser.get_option(std::string(spec.Name))->count() > 0;
 }
 
 std::optional<measure::Extended> NonNegativeNumber(const std::string& text)

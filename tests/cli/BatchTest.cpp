@@ -295,6 +295,8 @@ INSTANTIATE_TEST_SUITE_P(Shapes, BatchShapeTest, testing::Combine(testing::Value
               {{"", "500", "", "7100", "40", "50", "", "", "x", "gut"}}},
     ShapeCase{"FieldsBeyondTheHeader", "f_kHz;notch_dB;Z_ohm;C_pF\n7100;40;50;500;;Notiz;;\n7000;30;50;400;;\n", {},
               {{"", "500", "", "7100", "40", "50", "", "", "Notiz"}, {"", "400", "", "7000", "30", "50", ""}}},
+    ShapeCase{"RowsShorterThanTheHeader", "f_kHz,notch_dB,Z_ohm,C_pF,Note,circuit\n7100,40,50,500\n7000,30\n", {"Note"},
+              {{"", "500", "", "7100", "40", "50", "", ""}, {"", "", "", "7000", "30", "", "", ""}}},
     ShapeCase{"Windows1252Carried", "f_kHz,notch_dB,Z_ohm,C_pF,Bemerkung\n7100,40,50,500,Gr\xF6\xDF" "e \x80\n", {"Bemerkung"},
               {{"", "500", "", "7100", "40", "50", "", "Gr\u00F6\u00DFe \u20AC"}}},
     ShapeCase{"Windows1252InTheHeader", "f_kHz;notch_dB;Z_ohm;C_pF;Temp \xB0" "C\n7100;40;50;500;21\n", {"Temp \u00B0C"},
