@@ -1,31 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Measurements.h"
 
-#include "DelimitedText.h"
 #include "MeasureErrors.h"
 #include "ShiftedNumber.h"
 #include "TextToNumber.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace cli {
 namespace {
-
-std::string Lower(std::string_view text)
-{
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    return lower;
-}
-
-// Without the blanks a spreadsheet cell may carry around a name.
-std::string Trimmed(std::string_view text)
-{
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
-}
 
 const char* ErrorToken(measure::TErrorKind kind)
 {
@@ -39,186 +22,223 @@ const char* ErrorToken(measure::TErrorKind kind)
     return "";
 }
 
-measure::TRecalcInput InputOf(const TMeasurement& m, const std::string& separator)
+measure::TRecalcInput InputOf(const Measurement& m, const std::string& separator)
 {
     measure::TFieldTexts texts;
-    texts[measure::fdCapacitance] = m.Texts[coCapacitance];
-    texts[measure::fdInductance] = m.Texts[coInductance];
-    texts[measure::fdFrequency] = m.Texts[coFrequency];
-    texts[measure::fdNotch] = m.Texts[coNotch];
-    texts[measure::fdImpedance] = m.Texts[coImpedance];
-    texts[measure::fdCapacitorQ] = m.Texts[coCapacitorQ];
+    texts[measure::fdCapacitance] = m[Col("C_pF")];
+    texts[measure::fdInductance] = m[Col("L_uH")];
+    texts[measure::fdFrequency] = m[Col("f_kHz")];
+    texts[measure::fdNotch] = m[Col("notch_dB")];
+    texts[measure::fdImpedance] = m[Col("Z_ohm")];
+    texts[measure::fdCapacitorQ] = m[Col("Q_cap")];
     return measure::RecalcInputOf(std::move(texts), m.Circuit, m.Mode, separator, measure::TTextSource::tsMeasurement);
+}
+
+// A notch is an attenuation: above 0 dB. The message for one that is not.
+std::string NotANotch(const std::string& text)
+{
+    std::string message = "notch_dB '" + text + "' is no notch: a notch is the attenuation at resonance, a number of dB above 0";
+    const std::string_view trimmed = TrimBlanks(text);
+    if (!trimmed.empty() && trimmed[0] == '-') message += " (" + std::string(trimmed.substr(1)) + ", not " + std::string(trimmed) + ")";
+    return message;
+}
+
+void Fail(Row& row, std::string token, std::string message)
+{
+    row.Failed = true;
+    row[Col("error")] = std::move(token);
+    row[Col("message")] = std::move(message);
 }
 
 } // namespace
 
 std::optional<measure::TCircuit> CircuitOf(std::string_view text)
 {
-    const std::string word = Lower(text);
+    const std::string word = LowerAscii(text);
     if (word.empty() || word == "parallel" || word == "p") return measure::TCircuit::ccParallel;
     if (word == "series" || word == "s") return measure::TCircuit::ccSeries;
     return std::nullopt;
 }
 
-TBatchReader::TBatchReader(TReadFunction read, std::string fileName)
-    : FRecords(std::move(read)), FFileName(std::move(fileName))
+void ReadNumbers(Measurement& m, NumberReader& numbers)
 {
-    const std::optional<TRecord> header = NextRecord();
-    if (!header) throw EUsage(Where(1, 0) + "no header row");
-    std::vector<std::string> names;
-    for (const std::string& field : header->Fields) names.push_back(Trimmed(field));
-    while (!names.empty() && names.back().empty()) names.pop_back();  // a trailing delimiter
-    FWidth = names.size();
+    for (const Column column : kNumberColumns) numbers.Learn(m[column]);
+    for (const Column column : kNumberColumns) {
+        NumberReader::Reading reading = numbers.Read(m[column]);
+        if (reading.Ambiguity && !m.Error)
+            m.Error = RowError{"ambiguous-number", std::string(kColumns[column].Name) + " " + *reading.Ambiguity};
+        if (!reading.Ambiguity && reading.Text) m[column] = std::move(*reading.Text);
+    }
+}
 
-    const std::vector<std::string> written = ResultColumns(true);
-    std::vector<std::string> seen;
+BatchReader::BatchReader(ReadFunction read, std::string fileName, BatchOptions options)
+    : records_(std::move(read), options.SkipLines), fileName_(std::move(fileName))
+{
+    const std::optional<Record> header = NextRecord();
+    if (!header) throw UsageError(Where(1 + options.SkipLines, 0) + "no header row");
+    numbers_ = NumberReader(options.Separator.value_or(records_.Delimiter() == ';' ? ',' : '.'));
+    std::vector<std::string> names;
+    for (const std::string& field : header->Fields) names.emplace_back(TrimBlanks(field));
+    while (!names.empty() && names.back().empty()) names.pop_back();  // a trailing delimiter
+    width_ = names.size();
+
+    bool namesAny = false;
     for (std::size_t i = 0; i < names.size(); ++i) {
-        const std::string name = Lower(names[i]);
-        if (std::find(seen.begin(), seen.end(), name) != seen.end())
-            throw EUsage(Where(header->Line, i) + "duplicate column '" + names[i] + "'");
-        seen.push_back(name);
-        const auto known = std::find_if(kColumnNames.begin(), kColumnNames.end(),
-                                        [&](std::string_view column) { return Lower(column) == name; });
-        if (known != kColumnNames.end()) {
-            FPosition[known - kColumnNames.begin()] = i;
-        } else if (std::any_of(written.begin(), written.end(), [&](const std::string& column) { return Lower(column) == name; })) {
-            throw EUsage(Where(header->Line, i) + "column '" + names[i] + "' is one the output writes");
+        const std::string& name = names[i];
+        if (name.empty()) {  // a spacer column, or one without a title: carried
+            carried_.push_back(i);
+            carriedNames_.emplace_back();
+            continue;
+        }
+        for (std::size_t j = 0; j < i; ++j)
+            if (EqualIgnoringCase(names[j], name)) throw UsageError(Where(header->Line, i) + "duplicate column '" + name + "'");
+        const std::optional<Column> known = FindColumn(name);
+        if (known && kColumns[*known].Group == ColumnGroup::Input) {
+            position_[*known] = i;
+            namesAny = true;
+        } else if (known && kColumns[*known].Group != ColumnGroup::SweepFile) {
+            throw UsageError(Where(header->Line, i) + "column '" + name + "' is one the output writes");
         } else {
-            FCarried.push_back(i);
-            FCarriedColumns.push_back(names[i]);
+            carried_.push_back(i);
+            carriedNames_.push_back(name);
         }
     }
-    for (const TColumn required : {coFrequency, coNotch, coImpedance}) {
-        if (!FPosition[required])
-            throw EUsage(Where(header->Line, FWidth) + "no column '" + std::string(kColumnNames[required]) + "'");
-    }
-    if (!FPosition[coCapacitance] && !FPosition[coInductance])
-        throw EUsage(Where(header->Line, FWidth) + "no column 'C_pF' or 'L_uH'");
+    if (!namesAny)
+        throw UsageError(Where(header->Line, 0) + "this row names none of the columns circuit, C_pF, L_uH, f_kHz, "
+                         "notch_dB, Z_ohm, Q_cap: the header row must be the first line (or give --skip-lines N "
+                         "for the lines before it)");
+    for (const Column required : {Col("f_kHz"), Col("notch_dB"), Col("Z_ohm")})
+        if (!position_[required])
+            throw UsageError(Where(header->Line, width_) + "no column '" + std::string(kColumns[required].Name) + "'");
+    if (!position_[Col("C_pF")] && !position_[Col("L_uH")])
+        throw UsageError(Where(header->Line, width_) + "no column 'C_pF' or 'L_uH'");
 }
 
-std::string TBatchReader::Where(long line, std::size_t column) const
+std::string BatchReader::Where(long line, std::size_t column) const
 {
-    return FFileName + ":" + std::to_string(line) + ":" + std::to_string(column + 1) + ": ";
+    return fileName_ + ":" + std::to_string(line) + ":" + std::to_string(column + 1) + ": ";
 }
 
-std::optional<TRecord> TBatchReader::NextRecord()
+std::optional<Record> BatchReader::NextRecord()
 {
     try {
-        return FRecords.Next();
-    } catch (const ERecordError& error) {
-        throw EUsage(Where(error.Line, error.Field) + error.what());
+        return records_.Next();
+    } catch (const RecordError& error) {
+        throw UsageError(Where(error.Line, error.Field) + error.what());
     }
 }
 
-std::optional<TMeasurement> TBatchReader::Next()
+std::optional<Measurement> BatchReader::Next()
 {
-    std::optional<TRecord> record;
+    std::optional<Record> record;
     do {  // rows of empty cells, as a spreadsheet exports empty rows, are blank lines
         record = NextRecord();
         if (!record) return std::nullopt;
     } while (std::all_of(record->Fields.begin(), record->Fields.end(), [](const std::string& f) { return f.empty(); }));
+    auto& fields = record->Fields;
+    const auto cellAt = [&](std::size_t i) { return i < fields.size() ? std::move(fields[i]) : std::string(); };
 
-    for (std::size_t i = FWidth; i < record->Fields.size(); ++i)
-        if (!record->Fields[i].empty()) throw EUsage(Where(record->Line, i) + "more fields than the header has");
-    const auto cellAt = [&](std::size_t i) { return i < record->Fields.size() ? std::move(record->Fields[i]) : std::string(); };
+    Measurement m;
+    for (Column column = kFirstInput; column < kFirstInput + kInputCount; ++column)  // moved straight in: the numbers are most of the row
+        if (position_[column]) m[column] = cellAt(*position_[column]);
+    m.Carried.reserve(carried_.size());
+    for (const std::size_t i : carried_) m.Carried.push_back(cellAt(i));
+    // Fields past the header's last name: carried as columns without a name, up to the last that holds anything.
+    std::size_t end = fields.size();
+    while (end > width_ && fields[end - 1].empty()) --end;
+    for (std::size_t i = width_; i < end; ++i) m.Carried.push_back(std::move(fields[i]));
 
-    TMeasurement m;
-    for (int column = 0; column < coCount; ++column)  // moved straight in: the numbers are most of the row
-        if (FPosition[column] && *FPosition[column] < record->Fields.size())
-            m.Texts[column] = std::move(record->Fields[*FPosition[column]]);
-    for (const std::size_t i : FCarried) m.Carried.push_back(cellAt(i));
-
-    m.Texts[coCircuit] = Trimmed(m.Texts[coCircuit]);
-    const auto circuit = CircuitOf(m.Texts[coCircuit]);
-    if (!circuit)
-        throw EUsage(Where(record->Line, *FPosition[coCircuit]) + "circuit '" + m.Texts[coCircuit]
-                     + "' is neither parallel (P) nor series (S)");
-    m.Circuit = *circuit;
-    const bool capacitance = !m.Texts[coCapacitance].empty();
-    const bool inductance = !m.Texts[coInductance].empty();
-    if (capacitance == inductance) {
-        const std::size_t column = FPosition[coCapacitance] ? *FPosition[coCapacitance] : *FPosition[coInductance];
-        throw EUsage(Where(record->Line, column)
-                     + (capacitance ? "both C_pF and L_uH are given" : "neither C_pF nor L_uH is given"));
+    const Column circuitColumn = Col("circuit");
+    m[circuitColumn] = std::string(TrimBlanks(m[circuitColumn]));
+    const auto circuit = CircuitOf(m[circuitColumn]);
+    if (circuit) {
+        m.Circuit = *circuit;
+    } else {
+        m.Error = RowError{"unknown-circuit", Where(record->Line, *position_[circuitColumn]) + "circuit '"
+                                                  + m[circuitColumn] + "' is neither parallel (P) nor series (S)"};
+    }
+    const bool capacitance = !m[Col("C_pF")].empty();
+    const bool inductance = !m[Col("L_uH")].empty();
+    if (capacitance == inductance && !m.Error) {
+        const std::size_t column = position_[Col("C_pF")] ? *position_[Col("C_pF")] : *position_[Col("L_uH")];
+        m.Error = capacitance ? RowError{"both-components", Where(record->Line, column) + "both C_pF and L_uH are given"}
+                              : RowError{"no-component", Where(record->Line, column) + "neither C_pF nor L_uH is given"};
     }
     m.Mode = capacitance ? measure::TEntryMode::emCapacitance : measure::TEntryMode::emInductance;
+    ReadNumbers(m, numbers_);
     return m;
 }
 
-std::vector<TMeasurement> ReadBatch(std::string_view text, const std::string& fileName)
+std::vector<Measurement> ReadBatch(std::string_view text, const std::string& fileName, BatchOptions options)
 {
-    TBatchReader reader(
-        [text](char* buffer, std::size_t size) mutable {
-            const std::size_t n = std::min(size, text.size());
-            std::copy_n(text.begin(), n, buffer);
-            text.remove_prefix(n);
-            return n;
-        },
-        fileName);
-    std::vector<TMeasurement> measurements;
+    BatchReader reader(ReadFromText(text), fileName, options);
+    std::vector<Measurement> measurements;
     while (auto m = reader.Next()) measurements.push_back(std::move(*m));
     return measurements;
 }
 
-std::vector<std::string> ResultColumns(bool withNotchError)
+Row Compute(const Measurement& m, char decimal, std::optional<measure::Extended> notchError)
 {
-    std::vector<std::string> columns(kColumnNames.begin(), kColumnNames.end());
-    for (const char* name : {"Q_circuit", "Q_coil", "error", "message"}) columns.emplace_back(name);
-    if (withNotchError)
-        for (const char* name : {"Q_circuit_min", "Q_circuit_max", "Q_coil_min", "Q_coil_max", "range_error"})
-            columns.emplace_back(name);
-    return columns;
-}
+    Row row;
+    for (Column column = kFirstInput; column < kFirstInput + kInputCount; ++column)
+        if (!m[column].empty()) row[column] = m[column];
+    row[Col("circuit")] = m.Circuit == measure::TCircuit::ccParallel ? "parallel" : "series";
+    row.Carried = m.Carried;
+    if (m.Error) {
+        Fail(row, m.Error->Token, m.Error->Message);
+        return row;
+    }
 
-TResult Compute(const TMeasurement& m, const std::string& separator, std::optional<measure::Extended> notchError)
-{
-    TResult result;
-    auto& cells = result.Cells;
-    static const std::size_t kWidth = ResultColumns(false).size();
-    static const std::size_t kWidthWithNotchError = ResultColumns(true).size();
-    cells.resize(notchError ? kWidthWithNotchError : kWidth);
-    for (int column = 0; column < coCount; ++column)
-        if (!m.Texts[column].empty()) cells[column] = m.Texts[column];
-    cells[coCircuit] = m.Circuit == measure::TCircuit::ccParallel ? "parallel" : "series";
-
+    const std::string separator(1, decimal);
     const measure::TRecalcInput input = InputOf(m, separator);
     measure::TModuleValues values;
+    values.NotchDb = 1;  // stays above 0 unless the run converts the notch
     measure::TRecalcOutcome out = measure::Recalculate(input, values);  // its texts are moved into the cells
-    const std::size_t qCircuit = coCount;
-    const std::size_t qCoil = qCircuit + 1;
-    const std::size_t error = qCircuit + 2;
-    const std::size_t message = qCircuit + 3;
     if (out.FailedCheck) {
-        result.Failed = true;
-        cells[error] = "missing";
-        cells[message] = std::string(measure::kInputErrorText);
-        return result;
+        Fail(row, "missing", std::string(measure::kInputErrorText));
+        return row;
+    }
+    if (values.NotchDb <= 0) {  // whatever the run went on to do with it
+        if (out.ComponentText)
+            row[m.Mode == measure::TEntryMode::emCapacitance ? Col("L_uH") : Col("C_pF")] = std::move(*out.ComponentText);
+        Fail(row, "not-a-notch", NotANotch(m[Col("notch_dB")]));
+        return row;
     }
     if (out.ComponentText)
-        cells[m.Mode == measure::TEntryMode::emCapacitance ? coInductance : coCapacitance] = std::move(*out.ComponentText);
-    cells[qCircuit] = std::move(out.CircuitQText);
-    cells[qCoil] = std::move(out.CoilQText);
+        row[m.Mode == measure::TEntryMode::emCapacitance ? Col("L_uH") : Col("C_pF")] = std::move(*out.ComponentText);
+    row[Col("Q_circuit")] = std::move(out.CircuitQText);
+    row[Col("Q_coil")] = std::move(out.CoilQText);
     if (out.Error != measure::TErrorKind::ekNone) {
-        result.Failed = true;
-        cells[error] = ErrorToken(out.Error);
-        cells[message] = measure::WithClosingFullStop(out.ErrorMessage);
+        std::string message = measure::WithClosingFullStop(out.ErrorMessage);
+        if (out.Error == measure::TErrorKind::ekConvert) {
+            const NumberReader numbers(decimal);
+            for (const Column column : kNumberColumns)
+                if (numbers.IsNumberWithTheOther(m[column])) {
+                    const char other = decimal == ',' ? '.' : ',';
+                    message += " (" + std::string(kColumns[column].Name) + " is a number with --separator " + other + ")";
+                    break;
+                }
+        }
+        Fail(row, ErrorToken(out.Error), std::move(message));
     }
 
-    if (notchError && cells[qCircuit]) {  // the notch converted: its two ends
+    if (notchError && row[Col("Q_circuit")]) {  // the notch converted: its two ends
+        static constexpr std::array<Column, 2> kCircuitQ = {Col("Q_circuit_min"), Col("Q_circuit_max")};
+        static constexpr std::array<Column, 2> kCoilQ = {Col("Q_coil_min"), Col("Q_coil_max")};
         std::optional<std::string> rangeError;
         for (const bool upper : {false, true}) {
             const char* token = nullptr;
             try {
-                const measure::TShiftedNumber end = measure::ShiftedNumber(m.Texts[coNotch], separator, upper ? *notchError : -*notchError);
+                const measure::TShiftedNumber end =
+                    measure::ShiftedNumber(m[Col("notch_dB")], separator, upper ? *notchError : -*notchError);
                 if (end.Value <= 0) {
                     token = "not-a-notch";
                 } else {
                     measure::TRecalcInput endInput = input;
                     endInput.Texts[measure::fdNotch] = end.Text;
                     const measure::TRecalcOutcome endOut = measure::Recalculate(endInput, values);
-                    cells[message + 1 + upper] = endOut.CircuitQText;
-                    cells[message + 3 + upper] = endOut.CoilQText;
+                    row[kCircuitQ[upper]] = endOut.CircuitQText;
+                    row[kCoilQ[upper]] = endOut.CoilQText;
                     if (endOut.Error != measure::TErrorKind::ekNone) token = ErrorToken(endOut.Error);
                 }
             } catch (const measure::EMeasureError& error) {
@@ -227,11 +247,11 @@ TResult Compute(const TMeasurement& m, const std::string& separator, std::option
             if (token && !rangeError) rangeError = token;
         }
         if (rangeError) {
-            cells[message + 5] = rangeError;
-            result.Failed = true;
+            row[Col("range_error")] = rangeError;
+            row.Failed = true;
         }
     }
-    return result;
+    return row;
 }
 
 } // namespace cli

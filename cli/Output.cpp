@@ -3,6 +3,7 @@
 
 #include "DelimitedText.h"
 #include "Printable.h"
+#include "Text.h"
 
 #include <nlohmann/json.hpp>
 
@@ -11,24 +12,17 @@
 namespace cli {
 namespace {
 
-// Characters, not bytes: a column of German messages lines up.
-constexpr char kTableCellEnd = '\x1f';
-
-std::size_t DisplayWidth(std::string_view text)
+bool IsPlainAscii(std::string_view text)
 {
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= ' ' && c <= '~' && c != '"' && c != '\\'; });
 }
 
-// A JSON string; a pasted text need not be valid UTF-8: such bytes are written as U+FFFD.
+// A JSON string; a text that is not UTF-8 gets U+FFFD for such bytes.
 void AppendJsonString(std::string& out, const std::string& text)
 {
     // Printable ASCII other than the quote and the backslash needs no escape.
     // Every number and token a row holds is such a text: the library is left for the others.
-    const bool plain = std::all_of(text.begin(), text.end(),
-                                   [](char c) { return c >= ' ' && c <= '~' && c != '"' && c != '\\'; });
-    if (plain) {
+    if (IsPlainAscii(text)) {
         out += '"';
         out += text;
         out += '"';
@@ -37,125 +31,128 @@ void AppendJsonString(std::string& out, const std::string& text)
     out += nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+// A CSV or TSV field, in UTF-8.
+void AppendField(std::string& out, std::string_view field, char delimiter)
+{
+    const bool ascii = std::all_of(field.begin(), field.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii || IsValidUtf8(field))
+        AppendQuotedField(out, field, delimiter);
+    else
+        AppendQuotedField(out, ValidUtf8(field), delimiter);
+}
+
 } // namespace
 
-TRowWriter::TRowWriter(TSink& sink, TFormat format, std::vector<std::string> columns)
-    : FSink(sink), FFormat(format), FColumns(std::move(columns))
+RowWriter::RowWriter(Sink& sink, OutputFormat format, std::vector<std::string> columns)
+    : sink_(sink), format_(format), columns_(std::move(columns))
 {
-    switch (FFormat) {
-    case TFormat::fmCsv: WriteDelimited(',', FColumns); break;
-    case TFormat::fmTsv: WriteDelimited('\t', FColumns); break;
-    case TFormat::fmJson:
-        for (const std::string& name : FColumns) {
-            std::string key = "    ";
-            AppendJsonString(key, name);
-            FJsonKeys.push_back(key + ": ");
+    Cells header(columns_.begin(), columns_.end());
+    switch (format_) {
+    case OutputFormat::Csv: WriteDelimited(',', header); break;
+    case OutputFormat::Tsv: WriteDelimited('\t', header); break;
+    case OutputFormat::Json:
+        for (const std::string& name : columns_) {
+            std::string key;
+            if (!name.empty()) {
+                key = "    ";
+                AppendJsonString(key, name);
+                key += ": ";
+            }
+            jsonKeys_.push_back(std::move(key));
         }
-        FSink.Write("[");
+        sink_.Write("[");
         break;
-    case TFormat::fmTable:
-        FWidths.assign(FColumns.size(), 0);
-        HoldForTable(std::vector<std::string_view>(FColumns.begin(), FColumns.end()));
-        break;
+    case OutputFormat::Table: HoldForTable(header); break;
     }
 }
 
-void TRowWriter::WriteDelimited(char delimiter, const std::vector<std::string>& cells)
+void RowWriter::WriteDelimited(char delimiter, const Cells& cells)
 {
-    FLine.clear();
+    line_.clear();
     for (std::size_t i = 0; i < cells.size(); ++i) {
-        if (i) FLine += delimiter;
-        AppendQuotedField(FLine, cells[i], delimiter);
+        if (i) line_ += delimiter;
+        if (cells[i]) AppendField(line_, *cells[i], delimiter);
     }
-    FLine += "\r\n";  // RFC 4180
-    FSink.Write(FLine);
+    line_ += "\r\n";  // RFC 4180
+    sink_.Write(line_);
 }
 
-void TRowWriter::Write(const TRow& row)
+void RowWriter::Write(const Cells& row)
 {
-    switch (FFormat) {
-    case TFormat::fmCsv:
-    case TFormat::fmTsv: {
-        const char delimiter = FFormat == TFormat::fmCsv ? ',' : '\t';
-        FLine.clear();
+    switch (format_) {
+    case OutputFormat::Csv: WriteDelimited(',', row); break;
+    case OutputFormat::Tsv: WriteDelimited('\t', row); break;
+    case OutputFormat::Json: {
+        line_ = firstRow_ ? "\n  {\n" : ",\n  {\n";
+        std::string unnamed;
+        bool first = true;
         for (std::size_t i = 0; i < row.size(); ++i) {
-            if (i) FLine += delimiter;
-            if (row[i]) AppendQuotedField(FLine, *row[i], delimiter);
-        }
-        FLine += "\r\n";
-        FSink.Write(FLine);
-        break;
-    }
-    case TFormat::fmJson:
-        FLine = FFirstRow ? "\n  {\n" : ",\n  {\n";
-        for (std::size_t i = 0; i < row.size(); ++i) {
-            FLine += FJsonKeys[i];
+            std::string& out = i < jsonKeys_.size() && !jsonKeys_[i].empty() ? line_ : unnamed;
+            if (&out == &unnamed) {
+                unnamed += unnamed.empty() ? "[" : ", ";
+            } else {
+                if (!first) line_ += ",\n";
+                line_ += jsonKeys_[i];
+                first = false;
+            }
             if (row[i])
-                AppendJsonString(FLine, *row[i]);
+                AppendJsonString(out, *row[i]);
             else
-                FLine += "null";
-            FLine += i + 1 < row.size() ? ",\n" : "\n";
+                out += "null";
         }
-        FLine += "  }";
-        FSink.Write(FLine);
-        break;
-    case TFormat::fmTable: {
-        std::vector<std::string_view> cells;
-        for (const auto& cell : row) cells.emplace_back(cell ? std::string_view(*cell) : std::string_view());
-        HoldForTable(cells);
+        if (!unnamed.empty()) line_ += std::string(first ? "" : ",\n") + "    \"\": " + unnamed + "]";
+        line_ += "\n  }";
+        sink_.Write(line_);
         break;
     }
+    case OutputFormat::Table: HoldForTable(row); break;
     }
-    FFirstRow = false;
+    firstRow_ = false;
 }
 
-// For people: control characters a cell holds are shown, not obeyed. A row is
-// held as one text, its cells apart by a control character that no shown text holds.
-void TRowWriter::HoldForTable(const std::vector<std::string_view>& cells)
+// For people: control characters a cell holds are shown, not obeyed.
+void RowWriter::HoldForTable(const Cells& cells)
 {
-    std::string line;
+    std::vector<std::string> shown;
+    shown.reserve(cells.size());
+    if (widths_.size() < cells.size()) widths_.resize(cells.size(), 0);
     for (std::size_t i = 0; i < cells.size(); ++i) {
-        const std::string shown = Printable(cells[i]);
-        FWidths[i] = std::max(FWidths[i], DisplayWidth(shown));
-        if (i) line += kTableCellEnd;
-        line += shown;
+        shown.push_back(cells[i] ? Printable(*cells[i]) : std::string());
+        widths_[i] = std::max(widths_[i], DisplayWidth(shown.back()));
     }
-    FTableLines.push_back(std::move(line));
+    tableRows_.push_back(std::move(shown));
 }
 
-void TRowWriter::WriteTable()
+void RowWriter::WriteTable()
 {
-    for (const std::string& line : FTableLines) {
+    for (const std::vector<std::string>& row : tableRows_) {
         std::string printed;
-        std::size_t column = 0;
-        for (std::size_t start = 0;; ++column) {
-            const std::size_t end = std::min(line.find(kTableCellEnd, start), line.size());
-            const std::string_view cell(line.data() + start, end - start);
-            printed += cell;
-            if (end == line.size()) break;
-            printed.append(FWidths[column] - DisplayWidth(cell) + 2, ' ');
-            start = end + 1;
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            printed += row[i];
+            if (i + 1 < row.size()) printed.append(widths_[i] - DisplayWidth(row[i]) + 2, ' ');
         }
         printed.erase(printed.find_last_not_of(' ') + 1);
         printed += '\n';
-        FSink.Write(printed);
+        sink_.Write(printed);
     }
-    FTableLines.clear();
+    tableRows_.clear();
 }
 
-void TRowWriter::Finish()
+void RowWriter::Finish()
 {
-    if (FFormat == TFormat::fmTable) WriteTable();
-    if (FFormat == TFormat::fmJson) FSink.Write(FFirstRow ? "]\n" : "\n]\n");
-    FSink.Flush();
+    if (finished_) return;
+    finished_ = true;
+    if (format_ == OutputFormat::Table) WriteTable();
+    if (format_ == OutputFormat::Json) sink_.Write(firstRow_ ? "]\n" : "\n]\n");
+    sink_.Flush();
 }
 
-void WriteResults(std::ostream& out, TFormat format, const std::vector<std::string>& columns,
-                  const std::vector<TRow>& rows)
+void WriteResults(std::ostream& out, OutputFormat format, const std::vector<std::string>& columns,
+                  const std::vector<Cells>& rows)
 {
-    TStringSink sink;
-    TRowWriter writer(sink, format, columns);
-    for (const TRow& row : rows) writer.Write(row);
+    StringSink sink;
+    RowWriter writer(sink, format, columns);
+    for (const Cells& row : rows) writer.Write(row);
     writer.Finish();
     out << sink.Text;
 }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The results as a table for people, CSV, TSV or JSON (an array of objects),
 // written row by row as they are computed. Only the table, which aligns its
-// columns, holds its rows until the end.
+// columns, holds its rows until the end. Everything written is UTF-8: a byte
+// that is not becomes U+FFFD.
 #pragma once
 
 #include <optional>
@@ -13,56 +14,64 @@
 
 namespace cli {
 
-enum class TFormat { fmTable, fmCsv, fmTsv, fmJson };
+enum class OutputFormat : unsigned char { Table, Csv, Tsv, Json };
 
-using TRow = std::vector<std::optional<std::string>>;  // nothing: an empty cell (null in JSON)
+using Cells = std::vector<std::optional<std::string>>;  // nothing: an empty cell (null in JSON)
 
 // Where the output goes. Write may buffer; Flush hands everything on. Both
-// throw EOutput when the output is lost.
-class TSink {
+// throw OutputError when the output is lost.
+class Sink {
 public:
-    virtual ~TSink() = default;
+    virtual ~Sink() = default;
     virtual void Write(std::string_view text) = 0;
     virtual void Flush() = 0;
 };
 
 // A lost output; what() is the reason ("No space left on device").
-class EOutput : public std::runtime_error {
+class OutputError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
-class TStringSink : public TSink {
+class StringSink : public Sink {
 public:
     void Write(std::string_view text) override { Text.append(text); }
     void Flush() override {}
     std::string Text;
 };
 
-class TRowWriter {
+class RowWriter {
 public:
-    // Any columns; every row has as many cells. The header goes out at once.
-    TRowWriter(TSink& sink, TFormat format, std::vector<std::string> columns);
-    void Write(const TRow& row);
-    void Finish();  // the table, or the end of the JSON array; then flushes
+    // The column names ("" for a column without a name). The header goes out
+    // at once, except for the table.
+    RowWriter(Sink& sink, OutputFormat format, std::vector<std::string> columns);
+    // A row has a cell per column, and may have more: cells without a column
+    // name, which csv and tsv write after the others, the table under an empty
+    // header, and JSON, with the cells of the columns without a name, as the
+    // array "" at the end of the object.
+    void Write(const Cells& row);
+    // The table, or the end of the JSON array; then flushes. Also when the input
+    // fails part-way: the rows written so far stay whole and JSON stays valid.
+    void Finish();
 
 private:
-    void WriteDelimited(char delimiter, const std::vector<std::string>& cells);
-    void HoldForTable(const std::vector<std::string_view>& cells);
+    void WriteDelimited(char delimiter, const Cells& cells);
+    void HoldForTable(const Cells& cells);
     void WriteTable();
 
-    TSink& FSink;
-    TFormat FFormat;
-    std::vector<std::string> FColumns;
-    std::vector<std::string> FJsonKeys;  // the column names, encoded once
-    std::vector<std::string> FTableLines;  // header and rows as shown
-    std::vector<std::size_t> FWidths;
-    bool FFirstRow = true;
-    std::string FLine;
+    Sink& sink_;
+    OutputFormat format_;
+    std::vector<std::string> columns_;
+    std::vector<std::string> jsonKeys_;  // the named columns' keys, encoded once ("" for the others)
+    std::vector<std::vector<std::string>> tableRows_;  // header and rows as shown
+    std::vector<std::size_t> widths_;
+    bool firstRow_ = true;
+    bool finished_ = false;
+    std::string line_;
 };
 
 // All rows at once into a stream.
-void WriteResults(std::ostream& out, TFormat format, const std::vector<std::string>& columns,
-                  const std::vector<TRow>& rows);
+void WriteResults(std::ostream& out, OutputFormat format, const std::vector<std::string>& columns,
+                  const std::vector<Cells>& rows);
 
 } // namespace cli

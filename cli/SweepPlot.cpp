@@ -2,6 +2,7 @@
 #include "SweepPlot.h"
 
 #include "SweepTexts.h"
+#include "Text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -183,21 +184,17 @@ std::string SweepPlotSvg(const sweep::TSweep& sweep, const sweep::TNotch& notch,
     return svg;
 }
 
-void WritePlot(const std::string& plotFile, const std::string& sweepFile, const TSweepResult& row, bool withNotchError)
+void WritePlot(const std::string& plotFile, const std::string& sweepFile, const SweepResult& row)
 {
-    const std::vector<std::string> columns = SweepColumns(withNotchError);
-    const auto cell = [&](const char* name) {
-        const auto at = std::find(columns.begin(), columns.end(), name) - columns.begin();
-        return row.Cells[at].value_or("none");
-    };
-    if (!row.Sweep || !row.Notch) throw EUsage("--plot: no notch to draw: " + cell("message"));
-    const std::string title = sweepFile + ": Q_circuit " + cell("Q_circuit") + " (from the depth), Q_bandwidth "
-                              + cell("Q_bandwidth") + " (from the width)";
-    const std::string svg = SweepPlotSvg(*row.Sweep, *row.Notch, title);
+    const auto cell = [&](Column column) { return row.Cells[column].value_or("none"); };
+    if (!row.Sweep || !row.Notch) throw UsageError("--plot: no notch to draw: " + cell(Col("message")));
+    const std::string title = sweepFile + ": Q_circuit " + cell(Col("Q_circuit")) + " (from the depth), Q_bandwidth "
+                              + cell(Col("Q_bandwidth")) + " (from the width)";
+    const std::string svg = SweepPlotSvg(*row.Sweep, *row.Notch, ValidUtf8(title));  // a file name need not be UTF-8
     std::ofstream out(plotFile, std::ios::binary);
     out << svg;
     out.close();
-    if (!out) throw EUsage("--plot: " + plotFile + ": cannot be written");
+    if (!out) throw UsageError("--plot: " + plotFile + ": cannot be written");
 }
 
 } // namespace cli

@@ -16,8 +16,8 @@ namespace cli {
 std::string SweepPlotSvg(const sweep::TSweep& sweep, const sweep::TNotch& notch, const std::string& title);
 
 // Writes the picture of a sweep's row to plotFile, its title naming the file
-// and both Q estimates. Throws EUsage when the row has no notch to draw or
+// and both Q estimates. Throws UsageError when the row has no notch to draw or
 // the file cannot be written whole.
-void WritePlot(const std::string& plotFile, const std::string& sweepFile, const TSweepResult& row, bool withNotchError);
+void WritePlot(const std::string& plotFile, const std::string& sweepFile, const SweepResult& row);
 
 } // namespace cli

@@ -20,67 +20,40 @@ std::string ReadFile(const std::string& fileName)
     return text.str();
 }
 
-TMeasurement MeasurementOf(const TSweepOptions& options)
-{
-    TMeasurement m;
-    m.Circuit = options.Circuit;
-    m.Mode = options.Mode;
-    m.Texts[options.Mode == measure::TEntryMode::emCapacitance ? coCapacitance : coInductance] = options.Component;
-    m.Texts[coCapacitorQ] = options.CapacitorQ;
-    return m;
-}
-
 } // namespace
 
-std::vector<std::string> SweepColumns(bool withNotchError)
+SweepResult ComputeSweep(const std::string& fileName, const SweepOptions& options)
 {
-    std::vector<std::string> columns{"sweep"};
-    for (std::string& name : ResultColumns(withNotchError)) columns.push_back(std::move(name));
-    for (const char* name : {"BW_kHz", "Q_bandwidth", "bandwidth_error"}) columns.emplace_back(name);
-    return columns;
-}
-
-TSweepResult ComputeSweep(const std::string& fileName, const TSweepOptions& options)
-{
-    TMeasurement m = MeasurementOf(options);
-    TSweepResult result;
-    const std::size_t bandwidthAt = 1 + ResultColumns(options.NotchError.has_value()).size();
+    Measurement m = options.Given;
+    const std::string separator(1, options.Decimal);
+    SweepResult result;
+    Row& row = result.Cells;
     try {
         sweep::TSweep sweep = sweep::ReadTouchstone(ReadFile(fileName), fileName, {options.Transmission});
         sweep::TNotch notch = sweep::FindNotch(sweep, options.Reference, fileName);
-        m.Texts[coFrequency] = sweep::FrequencyKhzText(notch, options.Separator);
-        m.Texts[coNotch] = sweep::DepthDbText(notch, options.Separator);
-        m.Texts[coImpedance] = options.Impedance ? *options.Impedance
-                                                 : sweep::ShortestText(sweep.ReferenceOhm, options.Separator);
-        TResult batch = Compute(m, options.Separator, options.NotchError);
-        result.Failed = batch.Failed;
-        result.Cells.push_back(fileName);
-        for (auto& cell : batch.Cells) result.Cells.push_back(std::move(cell));
-        result.Cells.resize(bandwidthAt + 3);
+        m[Col("f_kHz")] = sweep::FrequencyKhzText(notch, separator);
+        m[Col("notch_dB")] = sweep::DepthDbText(notch, separator);
+        if (m[Col("Z_ohm")].empty()) m[Col("Z_ohm")] = sweep::ShortestText(sweep.ReferenceOhm, separator);
+        row = Compute(m, options.Decimal, options.NotchError);
         if (notch.Bandwidth) {
-            result.Cells[bandwidthAt] = sweep::BandwidthKhzText(*notch.Bandwidth, options.Separator);
-            result.Cells[bandwidthAt + 1] = sweep::BandwidthQText(*notch.Bandwidth, options.Separator);
+            row[Col("BW_kHz")] = sweep::BandwidthKhzText(*notch.Bandwidth, separator);
+            row[Col("Q_bandwidth")] = sweep::BandwidthQText(*notch.Bandwidth, separator);
         } else {
-            result.Cells[bandwidthAt + 2] = std::string(KindToken(sweep::TSweepErrorKind::skBandwidthOutsideSweep));
+            row[Col("bandwidth_error")] = std::string(KindToken(sweep::TSweepErrorKind::skBandwidthOutsideSweep));
         }
         result.Sweep = std::move(sweep);
         result.Notch = std::move(notch);
     } catch (const sweep::ESweepError& error) {
         // An error row: the file, what was given, and why there is nothing else.
-        result.Failed = true;
-        result.Cells.assign(bandwidthAt + 3, std::nullopt);
-        result.Cells[0] = fileName;
-        const auto given = [&](TColumn column) {
-            if (!m.Texts[column].empty()) result.Cells[1 + column] = m.Texts[column];
-        };
-        result.Cells[1 + coCircuit] = m.Circuit == measure::TCircuit::ccParallel ? "parallel" : "series";
-        given(coCapacitance);
-        given(coInductance);
-        given(coCapacitorQ);
-        const std::size_t errorAt = 1 + coCount + 2;  // after Q_circuit and Q_coil
-        result.Cells[errorAt] = std::string(KindToken(error.Kind()));
-        result.Cells[errorAt + 1] = error.what();
+        row = Row{};
+        row.Failed = true;
+        row[Col("circuit")] = m.Circuit == measure::TCircuit::ccParallel ? "parallel" : "series";
+        for (const Column given : {Col("C_pF"), Col("L_uH"), Col("Q_cap")})
+            if (!m[given].empty()) row[given] = m[given];
+        row[Col("error")] = std::string(KindToken(error.Kind()));
+        row[Col("message")] = error.what();
     }
+    row[Col("sweep")] = fileName;
     return result;
 }
 

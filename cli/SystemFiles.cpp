@@ -29,9 +29,9 @@ ssize_t ReadFd(int fd, char* buffer, std::size_t size) { return ::read(fd, buffe
 ssize_t WriteFd(int fd, const char* data, std::size_t size) { return ::write(fd, data, size); }
 #endif
 
-struct TDescriptor {
+struct Descriptor {
     int Fd = -1;
-    ~TDescriptor()
+    ~Descriptor()
     {
         if (Fd > 0) ::close(Fd);
     }
@@ -54,10 +54,10 @@ void PrepareStandardStreams()
 #endif
 }
 
-TReadFunction OpenInput(const std::string& file)
+ReadFunction OpenInput(const std::string& file)
 {
-    const auto refuse = [&file](int error) { return EUsage(file + ": cannot be read: " + std::strerror(error)); };
-    auto descriptor = std::make_shared<TDescriptor>();
+    const auto refuse = [&file](int error) { return UsageError(file + ": cannot be read: " + std::strerror(error)); };
+    auto descriptor = std::make_shared<Descriptor>();
     if (file == "-") {
         descriptor->Fd = 0;
     } else {
@@ -71,31 +71,31 @@ TReadFunction OpenInput(const std::string& file)
         for (;;) {
             const auto got = ReadFd(descriptor->Fd, buffer, size);
             if (got >= 0) return static_cast<std::size_t>(got);
-            if (errno != EINTR) throw EUsage(name + ": cannot be read: " + std::strerror(errno));
+            if (errno != EINTR) throw UsageError(name + ": cannot be read: " + std::strerror(errno));
         }
     };
 }
 
-void TStandardOutput::Write(std::string_view text)
+void StandardOutput::Write(std::string_view text)
 {
-    FBuffer.append(text);
-    if (FBuffer.size() >= kOutputBuffer) Flush();
+    buffer_.append(text);
+    if (buffer_.size() >= kOutputBuffer) Flush();
 }
 
-void TStandardOutput::Flush()
+void StandardOutput::Flush()
 {
     std::size_t written = 0;
-    while (written < FBuffer.size()) {
-        const auto put = WriteFd(1, FBuffer.data() + written, FBuffer.size() - written);
+    while (written < buffer_.size()) {
+        const auto put = WriteFd(1, buffer_.data() + written, buffer_.size() - written);
         if (put < 0 && errno == EINTR) continue;
         if (put <= 0) {
             const int error = put < 0 ? errno : ENOSPC;
-            FBuffer.clear();
-            throw EOutput(std::strerror(error));
+            buffer_.clear();
+            throw OutputError(std::strerror(error));
         }
         written += static_cast<std::size_t>(put);
     }
-    FBuffer.clear();
+    buffer_.clear();
 }
 
 } // namespace cli

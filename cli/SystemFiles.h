@@ -3,7 +3,7 @@
 // that every failed read or write is seen, with the system's reason.
 #pragma once
 
-#include "DelimitedText.h"
+#include "Text.h"
 #include "Output.h"
 
 #include <string>
@@ -15,19 +15,19 @@ namespace cli {
 // must not become the output.
 void PrepareStandardStreams();
 
-// Reads the file ("-": standard input) as it arrives. Throws EUsage naming the
+// Reads the file ("-": standard input) as it arrives. Throws UsageError naming the
 // file and the system's reason when it cannot be opened or read, or is a folder.
-TReadFunction OpenInput(const std::string& file);
+ReadFunction OpenInput(const std::string& file);
 
-// Standard output, buffered; a failed write throws EOutput with the system's reason.
-class TStandardOutput : public TSink {
+// Standard output, buffered; a failed write throws OutputError with the system's reason.
+class StandardOutput : public Sink {
 public:
-    ~TStandardOutput() override = default;
+    ~StandardOutput() override = default;
     void Write(std::string_view text) override;
     void Flush() override;
 
 private:
-    std::string FBuffer;
+    std::string buffer_;
 };
 
 } // namespace cli

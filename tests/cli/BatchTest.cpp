@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // kalvora-cli's batches: every row gives exactly what the window gives for the
-// same texts, whatever the delimiter, quoting and separator; and the errors
-// that stop a batch name the file, line and column.
+// same texts, whatever the delimiter, quoting and separator; a row the tool
+// cannot use is a row with its error; only input that cannot be read as a
+// batch stops it, naming the file, line and column.
+#include "Columns.h"
 #include "DelimitedText.h"
 #include "Measurements.h"
+#include "Numbers.h"
 #include "Output.h"
 #include "Printable.h"
 
@@ -11,22 +14,36 @@
 
 #include "TextInput.h"
 
+#include <map>
 #include <sstream>
 
 using namespace cli;
 
 namespace {
 
-struct TRowCase {
-    const char* Name;
-    std::array<const char*, coCount> Texts;  // circuit, C_pF, L_uH, f_kHz, notch_dB, Z_ohm, Q_cap; "." for the separator
-    measure::TCircuit Circuit;               // what the circuit text names
-    const char* Error;                       // the token, "" for none
-};
 constexpr auto P = measure::TCircuit::ccParallel;
 constexpr auto S = measure::TCircuit::ccSeries;
 
-void PrintTo(const TRowCase& c, std::ostream* os) { *os << c.Name; }
+// The input columns in their order, as the cases give their texts.
+constexpr std::array kInputs = {Col("circuit"), Col("C_pF"), Col("L_uH"), Col("f_kHz"), Col("notch_dB"), Col("Z_ohm"), Col("Q_cap")};
+
+// A row's cells by name, the empty ones left out.
+std::map<std::string, std::string> Named(const Row& row)
+{
+    std::map<std::string, std::string> cells;
+    for (Column column = 0; column < kColumns.size(); ++column)
+        if (row[column]) cells[std::string(kColumns[column].Name)] = *row[column];
+    return cells;
+}
+
+struct RowCase {
+    const char* Name;
+    std::array<const char*, kInputs.size()> Texts;  // circuit, C_pF, L_uH, f_kHz, notch_dB, Z_ohm, Q_cap; "." for the separator
+    measure::TCircuit Circuit;                      // what the circuit text names
+    const char* Error;                              // the token, "" for none
+};
+
+void PrintTo(const RowCase& c, std::ostream* os) { *os << c.Name; }
 
 std::string WithSeparator(std::string text, const std::string& sep)
 {
@@ -36,70 +53,85 @@ std::string WithSeparator(std::string text, const std::string& sep)
 
 // What the window shows for the case's texts: its input checks on all six
 // fields (the computed one holds some earlier text) and the same run.
-TRow WindowResult(const TRowCase& c, const std::string& sep)
+std::map<std::string, std::string> WindowResult(const RowCase& c, const std::string& sep)
 {
-    std::array<std::string, coCount> t;
-    for (int i = 0; i < coCount; ++i) t[i] = WithSeparator(c.Texts[i], sep);
-    const bool capacitance = !t[coCapacitance].empty();
+    std::array<std::string, kInputs.size()> t;
+    for (std::size_t i = 0; i < t.size(); ++i) t[i] = WithSeparator(c.Texts[i], sep);
+    const bool capacitance = !t[1].empty();
     const auto mode = capacitance ? measure::TEntryMode::emCapacitance : measure::TEntryMode::emInductance;
     const measure::TRecalcInput input = measure::RecalcInputOf(
-        {capacitance ? t[coCapacitance] : "1", capacitance ? "1" : t[coInductance], t[coFrequency], t[coNotch],
-         t[coImpedance], t[coCapacitorQ].empty() ? "1" : t[coCapacitorQ]},
-        c.Circuit, mode, sep);
+        {capacitance ? t[1] : "1", capacitance ? "1" : t[2], t[3], t[4], t[5], t[6].empty() ? "1" : t[6]}, c.Circuit, mode, sep);
     measure::TModuleValues values;
     const measure::TRecalcOutcome out = measure::Recalculate(input, values);
-    TRow row(ResultColumns(false).size());
-    for (int i = 0; i < coCount; ++i)
-        if (!t[i].empty()) row[i] = t[i];
-    row[coCircuit] = c.Circuit == P ? "parallel" : "series";
-    if (c.Error[0]) row[coCount + 2] = c.Error;
+    std::map<std::string, std::string> row;
+    for (std::size_t i = 1; i < t.size(); ++i)
+        if (!t[i].empty()) row[std::string(kColumns[kInputs[i]].Name)] = t[i];
+    row["circuit"] = c.Circuit == P ? "parallel" : "series";
+    if (c.Error[0]) row["error"] = c.Error;
     if (out.FailedCheck) {
-        row[coCount + 3] = "Falscher oder fehlender Eingabewert";
+        row["message"] = "Falscher oder fehlender Eingabewert";
         return row;
     }
-    if (out.ComponentText) row[capacitance ? coInductance : coCapacitance] = out.ComponentText;
-    row[coCount] = out.CircuitQText;
-    if (!t[coCapacitorQ].empty()) row[coCount + 1] = out.CoilQText;
-    if (out.Error != measure::TErrorKind::ekNone) row[coCount + 3] = out.ErrorMessage + ".";
+    if (out.ComponentText) row[capacitance ? "L_uH" : "C_pF"] = *out.ComponentText;
+    if (out.CircuitQText) row["Q_circuit"] = *out.CircuitQText;
+    if (!t[6].empty() && out.CoilQText) row["Q_coil"] = *out.CoilQText;
+    if (out.Error != measure::TErrorKind::ekNone) row["message"] = out.ErrorMessage + ".";
     return row;
 }
 
-class BatchRowTest : public testing::TestWithParam<std::tuple<TRowCase, std::string, char>> {};
+std::string Line(const std::vector<std::string>& cells, char delimiter, bool quoteAll)
+{
+    std::string line;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (i) line += delimiter;
+        if (!quoteAll) {
+            line += QuotedField(cells[i], delimiter);
+            continue;
+        }
+        line += '"';
+        for (const char c : cells[i]) line += c == '"' ? std::string("\"\"") : std::string(1, c);
+        line += '"';
+    }
+    return line + "\r\n";
+}
+
+class BatchRowTest : public testing::TestWithParam<std::tuple<RowCase, std::string, char>> {};
 
 TEST_P(BatchRowTest, GivesTheWindowsTexts)
 {
     const auto& [c, sep, delimiter] = GetParam();
-    std::string text;
-    for (int i = 0; i < coCount; ++i) text += (i ? std::string(1, delimiter) : "") + std::string(kColumnNames[i]);
-    text += "\r\n";
-    for (int i = 0; i < coCount; ++i)  // every field quoted, as some spreadsheets write them
-        text += (i ? std::string(1, delimiter) : "") + QuotedField(WithSeparator(c.Texts[i], sep), delimiter);
-    text += "\r\n";
+    std::vector<std::string> header, cells;
+    for (std::size_t i = 0; i < kInputs.size(); ++i) {
+        header.emplace_back(kColumns[kInputs[i]].Name);
+        cells.push_back(WithSeparator(c.Texts[i], sep));
+    }
+    // Every field quoted, as some spreadsheets write them.
+    const std::string text = Line(header, delimiter, false) + Line(cells, delimiter, true);
 
-    const std::vector<TMeasurement> batch = ReadBatch(text, "batch.csv");
+    const std::vector<Measurement> batch = ReadBatch(text, "batch.csv", {sep[0]});
     ASSERT_EQ(batch.size(), 1u);
-    for (int i = 1; i < coCount; ++i) EXPECT_EQ(batch[0].Texts[i], WithSeparator(c.Texts[i], sep)) << kColumnNames[i];
-    const TResult result = Compute(batch[0], sep, std::nullopt);
-    EXPECT_EQ(result.Cells, WindowResult(c, sep));
-    EXPECT_EQ(result.Failed, c.Error[0] != '\0');
+    for (std::size_t i = 1; i < kInputs.size(); ++i) EXPECT_EQ(batch[0][kInputs[i]], WithSeparator(c.Texts[i], sep)) << i;
+    const Row row = Compute(batch[0], sep[0], std::nullopt);
+    EXPECT_EQ(Named(row), WindowResult(c, sep));
+    EXPECT_EQ(row.Failed, c.Error[0] != '\0');
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, BatchRowTest, testing::Combine(testing::Values(
-    TRowCase{"StartUp", {"parallel", "500", "", "7100", "40", "50", "2000"}, P, ""},
-    TRowCase{"Series", {"S", "500", "", "7100", "40", "50", "2000"}, S, ""},
-    TRowCase{"InductanceGiven", {"p", "", "1", "7100", "40", "50", "2000"}, P, ""},
-    TRowCase{"SeriesInductance", {"Series", "", "10", "1000", "6.5", "75", "300"}, S, ""},
-    TRowCase{"NoCapacitorQ", {"", "47", "", "14000", "40", "50", ""}, P, ""},
-    TRowCase{"PoorCapacitor", {"", "500", "", "7100", "40", "50", "200"}, P, ""},
-    TRowCase{"Missing", {"", "500", "", "7100", "0", "50", "2000"}, P, "missing"},
-    TRowCase{"MissingZ", {"", "500", "", "7100", "40", "", ""}, P, "missing"},
-    TRowCase{"NotANumber", {"", "500", "", "7100", "40", "5O", "2000"}, P, "not-a-number"},
-    TRowCase{"DivisionByZero", {"", "500", "", "7100", "0.0", "50", "2000"}, P, "division-by-zero"},
-    TRowCase{"ZeroZSeries", {"S", "500", "", "7100", "40", "0.0", ""}, S, "division-by-zero"},
-    TRowCase{"Overflow", {"", "500", "", "7100", "763.7", "50", "2000"}, P, "overflow"},
-    TRowCase{"InvalidOperation", {"", "1e300", "", "1e300", "40", "0.0", "2000"}, P, "invalid-operation"},
-    TRowCase{"BlanksAroundCircuit", {" series\t", "500", "", "7100", "40", "50", "2000"}, S, ""},
-    TRowCase{"TextWithDelimitersAndQuotes", {"", "500", "", "7100", "4,0;\t\"x\"", "50", ""}, P, "not-a-number"}),
+    RowCase{"StartUp", {"parallel", "500", "", "7100", "40", "50", "2000"}, P, ""},
+    RowCase{"Series", {"S", "500", "", "7100", "40", "50", "2000"}, S, ""},
+    RowCase{"InductanceGiven", {"p", "", "1", "7100", "40", "50", "2000"}, P, ""},
+    RowCase{"SeriesInductance", {"Series", "", "10", "1000", "6.5", "75", "300"}, S, ""},
+    RowCase{"NoCapacitorQ", {"", "47", "", "14000", "40", "50", ""}, P, ""},
+    RowCase{"PoorCapacitor", {"", "500", "", "7100", "40", "50", "200"}, P, ""},
+    RowCase{"Missing", {"", "500", "", "7100", "0", "50", "2000"}, P, "missing"},
+    RowCase{"MissingZ", {"", "500", "", "7100", "40", "", ""}, P, "missing"},
+    RowCase{"NotANumber", {"", "500", "", "7100", "40", "5O", "2000"}, P, "not-a-number"},
+    RowCase{"ZeroZSeries", {"S", "500", "", "7100", "40", "0.0", ""}, S, "division-by-zero"},
+    RowCase{"Overflow", {"", "500", "", "7100", "763.7", "50", "2000"}, P, "overflow"},
+    RowCase{"InvalidOperation", {"", "1e300", "", "1e300", "40", "0.0", "2000"}, P, "invalid-operation"},
+    RowCase{"BlanksAroundCircuit", {" series\t", "500", "", "7100", "40", "50", "2000"}, S, ""},
+    RowCase{"BlanksAroundNumbers", {"", " 500 ", "", "7100 ", "40", "50", "2000"}, P, ""},
+    RowCase{"TextWithDelimitersAndQuotes", {"", "500", "", "7100", "4x;\t\"x\"", "50", ""}, P, "not-a-number"}),
     testing::Values(std::string("."), std::string(",")), testing::Values(',', ';', '\t')),
     [](const auto& info) {
         const char d = std::get<2>(info.param);
@@ -107,76 +139,123 @@ INSTANTIATE_TEST_SUITE_P(Rows, BatchRowTest, testing::Combine(testing::Values(
                + (d == ',' ? "_Comma" : d == ';' ? "_Semicolon" : "_Tab");
     });
 
-struct TUsageCase {
+// Input that cannot be read as a batch stops it, naming where and why.
+struct StopCase {
     const char* Name;
     const char* Text;
-    const char* Message;
+    std::string Message;
+    long SkipLines = 0;
 };
 
-void PrintTo(const TUsageCase& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.Name; }
 
-class UsageErrorTest : public testing::TestWithParam<TUsageCase> {};
+class BatchStopTest : public testing::TestWithParam<StopCase> {};
 
-TEST_P(UsageErrorTest, NamesFileLineAndColumn)
+TEST_P(BatchStopTest, NamesFileLineAndColumn)
 {
     try {
-        ReadBatch(GetParam().Text, "m.csv");
+        ReadBatch(GetParam().Text, "m.csv", {std::nullopt, GetParam().SkipLines});
         FAIL() << "no error";
-    } catch (const EUsage& error) {
+    } catch (const UsageError& error) {
         EXPECT_EQ(std::string(error.what()), GetParam().Message);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Batches, UsageErrorTest, testing::Values(
-    TUsageCase{"Empty", "", "m.csv:1:1: no header row"},
-    TUsageCase{"NoRequiredButBom", "\xEF\xBB\xBF\n\n", "m.csv:1:1: no header row"},
-    TUsageCase{"DuplicateColumn", "F_KHZ,notch_dB,f_khz\n", "m.csv:1:3: duplicate column 'f_khz'"},
-    TUsageCase{"RequiredMissing", "f_kHz,notch_dB,C_pF\n", "m.csv:1:4: no column 'Z_ohm'"},
-    TUsageCase{"NoComponentColumn", "f_kHz,notch_dB,Z_ohm\n", "m.csv:1:4: no column 'C_pF' or 'L_uH'"},
-    TUsageCase{"Both", "f_kHz,notch_dB,Z_ohm,C_pF,L_uH\n7100,40,50,500,1\n", "m.csv:2:4: both C_pF and L_uH are given"},
-    TUsageCase{"Neither", "f_kHz,notch_dB,Z_ohm,C_pF,L_uH\n\n7100,40,50,,\n", "m.csv:3:4: neither C_pF nor L_uH is given"},
-    TUsageCase{"QuotedLineBreakCounts", "circuit,f_kHz,notch_dB,Z_ohm,C_pF\n\"a\nb\",7100,40,50,500\nX,1,1,1,1\n",
-               "m.csv:2:1: circuit 'a\nb' is neither parallel (P) nor series (S)"},
-    TUsageCase{"TooManyFields", "f_kHz,notch_dB,Z_ohm,C_pF\n7100,40,50,500,9\n", "m.csv:2:5: more fields than the header has"},
-    TUsageCase{"TooManyAfterTrailingDelimiter", "f_kHz,notch_dB,Z_ohm,C_pF,\n7100,40,50,500,,9\n", "m.csv:2:6: more fields than the header has"},
-    TUsageCase{"OnlyCColumnAndEmptyC", "f_kHz,notch_dB,Z_ohm,C_pF\n7100,40,50,\n", "m.csv:2:4: neither C_pF nor L_uH is given"},
-    TUsageCase{"OnlyLColumnAndEmptyL", "L_uH,f_kHz,notch_dB,Z_ohm\n,7100,40,50\n", "m.csv:2:1: neither C_pF nor L_uH is given"},
-    TUsageCase{"UnclosedQuote", "f_kHz,notch_dB,Z_ohm,C_pF\n7100,40,50,500\n7100,\"40,50,500\n7100,40,50,500\n",
-               "m.csv:3:2: a quote opened here is never closed"},
-    TUsageCase{"UnclosedQuoteInHeader", "f_kHz,\"notch_dB,Z_ohm,C_pF\n", "m.csv:1:2: a quote opened here is never closed"},
-    TUsageCase{"CrLfIsOneLine", "f_kHz,notch_dB,Z_ohm,C_pF,L_uH\r\n\r\n7100,40,50,500,1\r\n", "m.csv:3:4: both C_pF and L_uH are given"},
-    TUsageCase{"LoneCrIsOneLine", "f_kHz,notch_dB,Z_ohm,C_pF,L_uH\r7100,40,50,500,\r7100,40,50,500,1\r", "m.csv:3:4: both C_pF and L_uH are given"},
-    TUsageCase{"QuotedCrLfIsOneLine", "circuit,f_kHz,notch_dB,Z_ohm,C_pF\r\n\"P\r\n\",7100,40,50,500\r\nX,1,1,1,1\r\n",
-               "m.csv:2:1: circuit 'P\r\n' is neither parallel (P) nor series (S)"},
-    TUsageCase{"SepLineCounts", "sep=;\nf_kHz;notch_dB;Z_ohm;C_pF;L_uH\n7100;40;50;500;1\n", "m.csv:3:4: both C_pF and L_uH are given"},
-    TUsageCase{"ClashWithOutput", "f_kHz,notch_dB,Z_ohm,C_pF,q_circuit\n", "m.csv:1:5: column 'q_circuit' is one the output writes"},
-    TUsageCase{"DuplicateUnknown", "Note,f_kHz,notch_dB,Z_ohm,C_pF,note\n", "m.csv:1:6: duplicate column 'note'"},
-    TUsageCase{"SepLineAlone", "sep=;", "m.csv:1:1: no header row"},
-    TUsageCase{"OnlyEmptyCells", ";;;\n", "m.csv:1:1: no column 'f_kHz'"}),
+constexpr const char* kHeaderFirst = ": this row names none of the columns circuit, C_pF, L_uH, f_kHz, notch_dB, Z_ohm, Q_cap: "
+                                     "the header row must be the first line (or give --skip-lines N for the lines before it)";
+
+INSTANTIATE_TEST_SUITE_P(Batches, BatchStopTest, testing::Values(
+    StopCase{"Empty", "", "m.csv:1:1: no header row"},
+    StopCase{"OnlyABom", "\xEF\xBB\xBF\n\n", "m.csv:1:1: no header row"},
+    StopCase{"SepLineAlone", "sep=;", "m.csv:1:1: no header row"},
+    StopCase{"AllLinesSkipped", "f_kHz;notch_dB;Z_ohm;C_pF\n", "m.csv:3:1: no header row", 2},
+    StopCase{"DuplicateColumn", "F_KHZ,notch_dB,f_khz\n", "m.csv:1:3: duplicate column 'f_khz'"},
+    StopCase{"DuplicateUnknown", "Note,f_kHz,notch_dB,Z_ohm,C_pF,note\n", "m.csv:1:6: duplicate column 'note'"},
+    StopCase{"RequiredMissing", "f_kHz,notch_dB,C_pF\n", "m.csv:1:4: no column 'Z_ohm'"},
+    StopCase{"NoComponentColumn", "f_kHz,notch_dB,Z_ohm\n", "m.csv:1:4: no column 'C_pF' or 'L_uH'"},
+    StopCase{"ClashWithOutput", "f_kHz,notch_dB,Z_ohm,C_pF,q_circuit\n", "m.csv:1:5: column 'q_circuit' is one the output writes"},
+    StopCase{"ATitleAboveTheHeader", "Messreihe 3;;;\nf_kHz;notch_dB;Z_ohm;C_pF\n", std::string("m.csv:1:1") + kHeaderFirst},
+    StopCase{"OnlyEmptyCells", ";;;\n", std::string("m.csv:1:1") + kHeaderFirst},
+    StopCase{"UnclosedQuote", "f_kHz,notch_dB,Z_ohm,C_pF\n7100,40,50,500\n7100,\"40,50,500\n7100,40,50,500\n",
+             "m.csv:3:2: a quote opened here is never closed"},
+    StopCase{"UnclosedQuoteInHeader", "f_kHz,\"notch_dB,Z_ohm,C_pF\n", "m.csv:1:2: a quote opened here is never closed"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// A row the tool cannot use is a row: its token and a message naming where,
+// and the rows after it are read.
+struct RowErrorCase {
+    const char* Name;
+    std::string Text;  // the header and the row that fails; a good row follows
+    const char* Error;
+    std::string Message;
+};
+
+void PrintTo(const RowErrorCase& c, std::ostream* os) { *os << c.Name; }
+
+class RowErrorTest : public testing::TestWithParam<RowErrorCase> {};
+
+TEST_P(RowErrorTest, FailsTheRowAndGoesOn)
+{
+    const RowErrorCase& c = GetParam();
+    const std::string text = c.Text + "P,1,7100,40,50,\n";
+    const std::vector<Measurement> batch = ReadBatch(text, "m.csv");
+    ASSERT_EQ(batch.size(), 2u);
+    const Row row = Compute(batch[0], '.', 1.0L);
+    EXPECT_TRUE(row.Failed);
+    EXPECT_EQ(row[Col("error")], c.Error);
+    EXPECT_EQ(row[Col("message")], c.Message);
+    EXPECT_EQ(row[Col("Q_circuit")], std::nullopt);
+    EXPECT_EQ(row[Col("Q_circuit_min")], std::nullopt);
+    EXPECT_EQ(row[Col("range_error")], std::nullopt);
+    const Row next = Compute(batch[1], '.', std::nullopt);
+    EXPECT_FALSE(next.Failed) << next[Col("message")].value_or("");
+    EXPECT_EQ(next[Col("Q_circuit")], "222");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, RowErrorTest, testing::Values(
+    RowErrorCase{"UnknownCircuit", "circuit,L_uH,f_kHz,notch_dB,Z_ohm,C_pF\nX,1,7100,40,50,\n", "unknown-circuit",
+                 "m.csv:2:1: circuit 'X' is neither parallel (P) nor series (S)"},
+    RowErrorCase{"CircuitWithALineBreak", "circuit,L_uH,f_kHz,notch_dB,Z_ohm,C_pF\n\"a\nb\",1,7100,40,50,\n", "unknown-circuit",
+                 "m.csv:2:1: circuit 'a\nb' is neither parallel (P) nor series (S)"},
+    RowErrorCase{"Both", "circuit,L_uH,f_kHz,notch_dB,Z_ohm,C_pF\n,1,7100,40,50,500\n", "both-components",
+                 "m.csv:2:6: both C_pF and L_uH are given"},
+    RowErrorCase{"Neither", "circuit,L_uH,f_kHz,notch_dB,Z_ohm,C_pF\n\r\n\r\n,,7100,40,50,\n", "no-component",
+                 "m.csv:4:6: neither C_pF nor L_uH is given"},
+    RowErrorCase{"NotchBelowZero", "circuit,L_uH,f_kHz,notch_dB,Z_ohm,C_pF\n,1,7100,-40,50,\n", "not-a-notch",
+                 "notch_dB '-40' is no notch: a notch is the attenuation at resonance, a number of dB above 0 (40, not -40)"},
+    RowErrorCase{"NotchAtZero", "circuit,L_uH,f_kHz,notch_dB,Z_ohm,C_pF\n,1,7100,0.0,50,\n", "not-a-notch",
+                 "notch_dB '0.0' is no notch: a notch is the attenuation at resonance, a number of dB above 0"},
+    RowErrorCase{"NotchAtMinusZero", "circuit,L_uH,f_kHz,notch_dB,Z_ohm,C_pF\n,1,7100, -0 ,50,\n", "not-a-notch",
+                 "notch_dB ' -0 ' is no notch: a notch is the attenuation at resonance, a number of dB above 0 (0, not -0)"},
+    RowErrorCase{"OtherSeparator", "circuit,L_uH,f_kHz,notch_dB,Z_ohm,C_pF\n,1,\"14050,5\",40,50,\n", "not-a-number",
+                 "'14050,5' ist kein gültiger Fließkommawert. (f_kHz is a number with --separator ,)"},
+    RowErrorCase{"Ambiguous", "circuit,L_uH,f_kHz,notch_dB,Z_ohm,C_pF\n,1,7.100,\"40,5\",50,\n", "ambiguous-number",
+                 "f_kHz '7.100' could be 7.1 or 7100: this file writes numbers with a decimal point and with a decimal comma"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // Text as a spreadsheet or a shell writes it; the expected cells are the
 // texts written here. Every case is also read one byte at a time, so that no
 // shape depends on where a read ends.
-struct TShapeCase {
+struct ShapeCase {
     const char* Name;
     std::string Input;
-    std::vector<std::string> Carried;                // names of the columns carried through
-    std::vector<std::vector<std::string>> Rows;      // circuit, C_pF, L_uH, f_kHz, notch_dB, Z_ohm, Q_cap, carried...
+    std::vector<std::string> Carried;            // names of the columns carried through
+    std::vector<std::vector<std::string>> Rows;  // circuit, C_pF, L_uH, f_kHz, notch_dB, Z_ohm, Q_cap, carried...
 };
 
-void PrintTo(const TShapeCase& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.Name; }
 
-class BatchShapeTest : public testing::TestWithParam<std::tuple<TShapeCase, std::size_t>> {};
+class BatchShapeTest : public testing::TestWithParam<std::tuple<ShapeCase, std::size_t>> {};
 
 TEST_P(BatchShapeTest, ReadsTheCellsAsWritten)
 {
     const auto& [c, readSize] = GetParam();
-    TBatchReader reader(testinput::InPieces(c.Input, readSize), "m.csv");
+    BatchReader reader(testinput::InPieces(c.Input, readSize), "m.csv");
     EXPECT_EQ(reader.CarriedColumns(), c.Carried);
     std::vector<std::vector<std::string>> rows;
     while (const auto m = reader.Next()) {
-        std::vector<std::string> row(m->Texts.begin(), m->Texts.end());
+        std::vector<std::string> row;
+        for (const Column column : kInputs) row.push_back((*m)[column]);
         row.insert(row.end(), m->Carried.begin(), m->Carried.end());
         rows.push_back(row);
     }
@@ -184,46 +263,50 @@ TEST_P(BatchShapeTest, ReadsTheCellsAsWritten)
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, BatchShapeTest, testing::Combine(testing::Values(
-    TShapeCase{"Utf8ByteOrderMark", "\xEF\xBB\xBF" "circuit;C_pF;f_kHz;notch_dB;Z_ohm\r\nP;500;7100;40;50\r\n", {},
-               {{"P", "500", "", "7100", "40", "50", ""}}},
-    TShapeCase{"Utf16LittleEndian", testinput::Utf16(u"circuit\tL_uH\tf_kHz\tnotch_dB\tZ_ohm\tSpule\r\nS\t0,5\t7100\t40\t50\tµ \U0001F600\r\n", false),
-               {"Spule"}, {{"S", "", "0,5", "7100", "40", "50", "", "µ \U0001F600"}}},
-    TShapeCase{"Utf16BigEndian", testinput::Utf16(u"f_kHz,notch_dB,Z_ohm,C_pF\n7100,40,50,\"5\u00B500\"\n", true), {},
-               {{"", "5\u00B500", "", "7100", "40", "50", ""}}},
-    TShapeCase{"Utf16LoneSurrogate", testinput::Utf16(u"f_kHz,notch_dB,Z_ohm,C_pF\n7100,40,50,5", false) + std::string("\x00\xD8", 2), {},
-               {{"", "5\xEF\xBF\xBD", "", "7100", "40", "50", ""}}},
-    TShapeCase{"SepLineOverridesTheHeader", "sep=,\r\nf_kHz,notch_dB,Z_ohm,C_pF,a;b;c;d;e\r\n7100,40,50,500,x\r\n", {"a;b;c;d;e"},
-               {{"", "500", "", "7100", "40", "50", "", "x"}}},
-    TShapeCase{"CrLf", "f_kHz,notch_dB,Z_ohm,C_pF\r\n7100,40,50,500\r\n\r\n7000,30,50,400\r\n", {},
-               {{"", "500", "", "7100", "40", "50", ""}, {"", "400", "", "7000", "30", "50", ""}}},
-    TShapeCase{"LoneCr", "f_kHz,notch_dB,Z_ohm,C_pF\r7100,40,50,500\r7000,30,50,400", {},
-               {{"", "500", "", "7100", "40", "50", ""}, {"", "400", "", "7000", "30", "50", ""}}},
-    TShapeCase{"DoubledQuotes", "f_kHz;notch_dB;Z_ohm;C_pF;Note\n\"7100\";\"4\"\"0\";50;500;\"\"\"a\"\" \"\"\"\"\"\n", {"Note"},
-               {{"", "500", "", "7100", "4\"0", "50", "", "\"a\" \"\""}}},
-    TShapeCase{"QuotedLineBreaks", "f_kHz;notch_dB;Z_ohm;C_pF;Note\n7100;40;50;500;\"a\r\nb\rc\nd\"\n", {"Note"},
-               {{"", "500", "", "7100", "40", "50", "", "a\r\nb\rc\nd"}}},
-    TShapeCase{"EmptyRows", "f_kHz;notch_dB;Z_ohm;C_pF\n;;;\n7100;40;50;500\n\"\";\"\";;\n;\n", {},
-               {{"", "500", "", "7100", "40", "50", ""}}},
-    TShapeCase{"TrailingDelimiter", "f_kHz;notch_dB;Z_ohm;C_pF;;\n7100;40;50;500;;\n7000;30;50;400\n", {},
-               {{"", "500", "", "7100", "40", "50", ""}, {"", "400", "", "7000", "30", "50", ""}}},
-    TShapeCase{"UnknownColumnsInTheirOrder", "Messung,f_kHz,notch_dB,Datum,Z_ohm,C_pF,\n1,7100,40,2026-12-15,50,500,\n2,7000,30,,,400\n",
-               {"Messung", "Datum"}, {{"", "500", "", "7100", "40", "50", "", "1", "2026-12-15"}, {"", "400", "", "7000", "30", "", "", "2", ""}}},
-    TShapeCase{"BlanksAroundNames", " circuit \t;  L_uH ; f_kHz;notch_dB;Z_ohm \n S ; 1 ;7100;40;50\n", {},
-               {{"S", "", " 1 ", "7100", "40", "50", ""}}},
-    TShapeCase{"SemicolonWinsATieWithComma", "f_kHz;notch_dB;Z_ohm;C_pF;n,o,t,e,s\n7100;40,5;50;500;x\n", {"n,o,t,e,s"},
-               {{"", "500", "", "7100", "40,5", "50", "", "x"}}},
-    TShapeCase{"TabWinsATieWithSemicolon", "f_kHz\tnotch_dB\tZ_ohm\tC_pF\tx;y;z;w;v\n7100\t40\t50\t500\tq\n", {"x;y;z;w;v"},
-               {{"", "500", "", "7100", "40", "50", "", "q"}}},
-    TShapeCase{"QuotedDelimiterIsNoDelimiter", "\"a,b,c,d\";f_kHz;notch_dB;Z_ohm;C_pF\n;7100;40;50;500\n", {"a,b,c,d"},
-               {{"", "500", "", "7100", "40", "50", "", ""}}},
-    TShapeCase{"NotUtf8KeptAsItIs", "f_kHz,notch_dB,Z_ohm,C_pF,Note\n7100,40,50,500,\xE4\xFF\n", {"Note"},
-               {{"", "500", "", "7100", "40", "50", "", "\xE4\xFF"}}}),
+    ShapeCase{"Utf8ByteOrderMark", "\xEF\xBB\xBF" "circuit;C_pF;f_kHz;notch_dB;Z_ohm\r\nP;500;7100;40;50\r\n", {},
+              {{"P", "500", "", "7100", "40", "50", ""}}},
+    ShapeCase{"Utf16LittleEndian", testinput::Utf16(u"circuit\tL_uH\tf_kHz\tnotch_dB\tZ_ohm\tSpule\r\nS\t0,5\t7100\t40\t50\tµ \U0001F600\r\n", false),
+              {"Spule"}, {{"S", "", "0,5", "7100", "40", "50", "", "µ \U0001F600"}}},
+    ShapeCase{"Utf16BigEndian", testinput::Utf16(u"f_kHz,notch_dB,Z_ohm,C_pF\n7100,40,50,\"5\u00B500\"\n", true), {},
+              {{"", "5\u00B500", "", "7100", "40", "50", ""}}},
+    ShapeCase{"Utf16LoneSurrogate", testinput::Utf16(u"f_kHz,notch_dB,Z_ohm,C_pF\n7100,40,50,5", false) + std::string("\x00\xD8", 2), {},
+              {{"", "5\xEF\xBF\xBD", "", "7100", "40", "50", ""}}},
+    ShapeCase{"SepLineOverridesTheHeader", "sep=,\r\nf_kHz,notch_dB,Z_ohm,C_pF,a;b;c;d;e\r\n7100,40,50,500,x\r\n", {"a;b;c;d;e"},
+              {{"", "500", "", "7100", "40", "50", "", "x"}}},
+    ShapeCase{"CrLf", "f_kHz,notch_dB,Z_ohm,C_pF\r\n7100,40,50,500\r\n\r\n7000,30,50,400\r\n", {},
+              {{"", "500", "", "7100", "40", "50", ""}, {"", "400", "", "7000", "30", "50", ""}}},
+    ShapeCase{"LoneCr", "f_kHz,notch_dB,Z_ohm,C_pF\r7100,40,50,500\r7000,30,50,400", {},
+              {{"", "500", "", "7100", "40", "50", ""}, {"", "400", "", "7000", "30", "50", ""}}},
+    ShapeCase{"DoubledQuotes", "f_kHz;notch_dB;Z_ohm;C_pF;Note\n\"7100\";\"4\"\"0\";50;500;\"\"\"a\"\" \"\"\"\"\"\n", {"Note"},
+              {{"", "500", "", "7100", "4\"0", "50", "", "\"a\" \"\""}}},
+    ShapeCase{"QuotedLineBreaks", "f_kHz;notch_dB;Z_ohm;C_pF;Note\n7100;40;50;500;\"a\r\nb\rc\nd\"\n", {"Note"},
+              {{"", "500", "", "7100", "40", "50", "", "a\r\nb\rc\nd"}}},
+    ShapeCase{"EmptyRows", "f_kHz;notch_dB;Z_ohm;C_pF\n;;;\n7100;40;50;500\n\"\";\"\";;\n;\n", {},
+              {{"", "500", "", "7100", "40", "50", ""}}},
+    ShapeCase{"TrailingDelimiter", "f_kHz;notch_dB;Z_ohm;C_pF;;\n7100;40;50;500;;\n7000;30;50;400\n", {},
+              {{"", "500", "", "7100", "40", "50", ""}, {"", "400", "", "7000", "30", "50", ""}}},
+    ShapeCase{"UnknownColumnsInTheirOrder", "Messung,f_kHz,notch_dB,Datum,Z_ohm,C_pF,\n1,7100,40,2026-12-15,50,500,\n2,7000,30,,,400\n",
+              {"Messung", "Datum"}, {{"", "500", "", "7100", "40", "50", "", "1", "2026-12-15"}, {"", "400", "", "7000", "30", "", "", "2", ""}}},
+    ShapeCase{"BlanksAroundNames", " circuit \t;  L_uH ; f_kHz;notch_dB;Z_ohm \n S ; 1 ;7100;40;50\n", {},
+              {{"S", "", " 1 ", "7100", "40", "50", ""}}},
+    ShapeCase{"QuoteInAHeaderName", "Spule 3/4\";f_kHz;notch_dB;Z_ohm;C_pF\nT1;7100;40;50;500\n", {"Spule 3/4\""},
+              {{"", "500", "", "7100", "40", "50", "", "T1"}}},
+    ShapeCase{"SpacerColumnsWithoutNames", "f_kHz;notch_dB;Z_ohm;C_pF;;;Notiz\n7100;40;50;500;;x;gut\n", {"", "", "Notiz"},
+              {{"", "500", "", "7100", "40", "50", "", "", "x", "gut"}}},
+    ShapeCase{"FieldsBeyondTheHeader", "f_kHz;notch_dB;Z_ohm;C_pF\n7100;40;50;500;;Notiz;;\n7000;30;50;400;;\n", {},
+              {{"", "500", "", "7100", "40", "50", "", "", "Notiz"}, {"", "400", "", "7000", "30", "50", ""}}},
+    ShapeCase{"RowsShorterThanTheHeader", "f_kHz,notch_dB,Z_ohm,C_pF,Note,circuit\n7100,40,50,500\n7000,30\n", {"Note"},
+              {{"", "500", "", "7100", "40", "50", "", ""}, {"", "", "", "7000", "30", "", "", ""}}},
+    ShapeCase{"Windows1252Carried", "f_kHz,notch_dB,Z_ohm,C_pF,Bemerkung\n7100,40,50,500,Gr\xF6\xDF" "e \x80\n", {"Bemerkung"},
+              {{"", "500", "", "7100", "40", "50", "", "Gr\u00F6\u00DFe \u20AC"}}},
+    ShapeCase{"Windows1252InTheHeader", "f_kHz;notch_dB;Z_ohm;C_pF;Temp \xB0" "C\n7100;40;50;500;21\n", {"Temp \u00B0C"},
+              {{"", "500", "", "7100", "40", "50", "", "21"}}}),
     testing::Values(std::size_t{65536}, std::size_t{1})),
     [](const auto& info) { return std::string(std::get<0>(info.param).Name) + (std::get<1>(info.param) == 1 ? "_ByteByByte" : ""); });
 
 // An endless line, or a quote never closed on an endless stream, ends in an
 // error once the row is too long to be a measurement, not in all memory taken.
-TEST(RecordReader, StopsAnEndlessRow)
+TEST(BatchReader, StopsAnEndlessRow)
 {
     for (const std::string start : {"f_kHz,notch_dB,Z_ohm,C_pF", "f_kHz,notch_dB,Z_ohm,C_pF\n7100,\"", "f_kHz,notch_dB,Z_ohm,C_pF\n\n\n7100,"}) {
         std::size_t sent = 0;
@@ -236,11 +319,11 @@ TEST(RecordReader, StopsAnEndlessRow)
             return size;
         };
         try {
-            TBatchReader batch(endless, "m.csv");
+            BatchReader batch(endless, "m.csv");
             while (batch.Next()) {
             }
             ADD_FAILURE() << "no error";
-        } catch (const EUsage& error) {
+        } catch (const UsageError& error) {
             const std::string what = error.what();
             EXPECT_NE(what.find("longer than 16 MiB"), std::string::npos) << what;
             EXPECT_EQ(what.rfind(start.find('\n') == std::string::npos ? "m.csv:1:1: " : start.back() == ',' ? "m.csv:4:1: " : "m.csv:2:1: ", 0), 0u) << what;
@@ -248,80 +331,165 @@ TEST(RecordReader, StopsAnEndlessRow)
     }
 }
 
-TEST(SniffDelimiter, TakesTheHeadersMostCommonOutsideQuotes)
+// Numbers as spreadsheets write them: the file's decimal separator, grouping
+// where it cannot be misread, and a cell that could be read two ways refused.
+struct NumberCase {
+    const char* Name;
+    std::string Text;             // the batch, its first row the one looked at
+    std::optional<char> Separator;
+    const char* Frequency;        // f_kHz as computed with, or nothing when the row fails
+    const char* Error;            // the row's token, "" for none
+};
+
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << c.Name; }
+
+class NumberTest : public testing::TestWithParam<NumberCase> {};
+
+TEST_P(NumberTest, ReadsWhatTheSheetMeant)
 {
-    EXPECT_EQ(SniffDelimiter("a;b;c\n1,5;2,5;3"), ';');
-    EXPECT_EQ(SniffDelimiter("a\tb,c\td"), '\t');
-    EXPECT_EQ(SniffDelimiter("\"a;b;c\",d\n"), ',');
-    EXPECT_EQ(SniffDelimiter("alone\n"), ',');
-    EXPECT_EQ(SniffDelimiter("a;b\n1,5,2,5,3"), ';');  // the header's line only
-    EXPECT_EQ(SniffDelimiter("a;b,c"), ';');            // a tie of one each
+    const NumberCase& c = GetParam();
+    BatchReader reader(ReadFromText(c.Text), "m.csv", {c.Separator});
+    const auto m = reader.Next();
+    ASSERT_TRUE(m);
+    const Row row = Compute(*m, reader.Decimal(), std::nullopt);
+    EXPECT_EQ(row[Col("error")].value_or(""), c.Error) << row[Col("message")].value_or("");
+    if (c.Frequency) {
+        EXPECT_EQ(row[Col("f_kHz")], c.Frequency);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, NumberTest, testing::Values(
+    NumberCase{"SemicolonMeansTheComma", "f_kHz;notch_dB;Z_ohm;L_uH\n7100;40,5;50;1\n", {}, "7100", ""},
+    NumberCase{"CommaMeansThePoint", "f_kHz,notch_dB,Z_ohm,L_uH\n7100,40.5,50,1\n", {}, "7100", ""},
+    NumberCase{"TabMeansThePoint", "f_kHz\tnotch_dB\tZ_ohm\tL_uH\n7100\t40,5\t50\t1\n", {}, nullptr, "not-a-number"},
+    NumberCase{"GivenSeparatorWins", "f_kHz;notch_dB;Z_ohm;L_uH\n7100;40.5;50;1\n", '.', "7100", ""},
+    NumberCase{"GermanGrouping", "f_kHz;notch_dB;Z_ohm;L_uH\n7.100;40;50;1\n", {}, "7100", ""},
+    NumberCase{"GermanGroupingAndDecimals", "f_kHz;notch_dB;Z_ohm;L_uH\n14.050,50;40;50;1\n", {}, "14050,50", ""},
+    NumberCase{"NinesGrouped", "f_kHz;notch_dB;Z_ohm;L_uH\n19.999,9;40;50;1\n", {}, "19999,9", ""},
+    NumberCase{"GroupingDecimalsAndAnExponent", "f_kHz;notch_dB;Z_ohm;L_uH\n1.234,5E+1;40;50;1\n", {}, "1234,5E+1", ""},
+    NumberCase{"GroupingDecimalsAndANegativeExponent", "f_kHz;notch_dB;Z_ohm;L_uH\n12.345,6E-1;40;50;1\n", {}, "12345,6E-1", ""},
+    NumberCase{"AnExponentShowsTheDecimalMark", "f_kHz;notch_dB;Z_ohm;L_uH\n7.100;4.05E1;50;1\n", {}, nullptr, "ambiguous-number"},
+    NumberCase{"EnglishGroupingAndDecimals", "f_kHz,notch_dB,Z_ohm,L_uH\n\"14,050.50\",40,50,1\n", {}, "14050.50", ""},
+    NumberCase{"MillionsGrouped", "f_kHz,notch_dB,Z_ohm,L_uH\n\"1,234,567\",40,50,1\n", {}, "1234567", ""},
+    NumberCase{"SignAndBlanksKept", "f_kHz;notch_dB;Z_ohm;L_uH\n +7.100 ;40;50;1\n", {}, " +7100 ", ""},
+    NumberCase{"GroupsOfTwoAreNoGrouping", "f_kHz;notch_dB;Z_ohm;L_uH\n71.00;40;50;1\n", {}, nullptr, "not-a-number"},
+    NumberCase{"ALeadingZeroIsNoGrouping", "f_kHz;notch_dB;Z_ohm;L_uH\n0.100;40;50;1\n", {}, nullptr, "not-a-number"},
+    NumberCase{"GroupingWithAnExponentIsNone", "f_kHz;notch_dB;Z_ohm;L_uH\n7.100E3;40;50;1\n", {}, nullptr, "not-a-number"},
+    NumberCase{"DecimalMarkTwiceIsNoNumber", "f_kHz;notch_dB;Z_ohm;L_uH\n7,100,5;40;50;1\n", {}, nullptr, "not-a-number"},
+    NumberCase{"GroupingAfterTheDecimalIsNone", "f_kHz;notch_dB;Z_ohm;L_uH\n7,100.500;40;50;1\n", {}, nullptr, "not-a-number"},
+    NumberCase{"AmbiguousGroupingWithBothMarks", "f_kHz;notch_dB;Z_ohm;L_uH\n7.100;40.5;50;1\n", {}, nullptr, "ambiguous-number"},
+    NumberCase{"AmbiguousDecimalWithBothMarks", "f_kHz,notch_dB,Z_ohm,L_uH\n7.100,\"40,5\",50,1\n", {}, nullptr, "ambiguous-number"},
+    NumberCase{"EnglishSheetReadWithTheComma", "f_kHz,notch_dB,Z_ohm,L_uH\n\"7,100\",40.5,50,1\n", ',', nullptr, "ambiguous-number"},
+    NumberCase{"TheCommaAloneIsTheDecimal", "f_kHz,notch_dB,Z_ohm,L_uH\n\"7,100\",40,50,1\n", ',', "7,100", ""},
+    NumberCase{"TheOtherMarkAsDecimalIsNoNumber", "f_kHz;notch_dB;Z_ohm;L_uH\n7100;40.5;50;1\n7.100;40;50;1\n", {}, nullptr, "not-a-number"},
+    NumberCase{"GroupedTwiceIsNeverAmbiguous", "f_kHz;notch_dB;Z_ohm;L_uH\n7.100.000;40.5;50;1\n", {}, "7100000", "not-a-number"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// What an earlier row shows holds for the rows after it.
+TEST(NumberReader, RemembersTheFilesDecimalMarks)
+{
+    const std::vector<Measurement> batch = ReadBatch("f_kHz;notch_dB;Z_ohm;L_uH\n7.100;40;50;1\n7100;40.5;50;1\n7.100;40;50;1\n", "m.csv");
+    ASSERT_EQ(batch.size(), 3u);
+    EXPECT_FALSE(batch[0].Error);
+    EXPECT_EQ(batch[0][Col("f_kHz")], "7100");
+    ASSERT_TRUE(batch[2].Error);
+    EXPECT_EQ(batch[2].Error->Token, "ambiguous-number");
+    EXPECT_EQ(batch[2].Error->Message, "f_kHz '7.100' could be 7,1 or 7100: this file writes numbers with a decimal point and with a decimal comma");
 }
 
 TEST(NotchError, GivesTheQAtBothEndsOfTheReading)
 {
-    TMeasurement m;
-    m.Texts = {"", "500", "", "7100", "40", "50", "2000"};
-    const TResult result = Compute(m, ".", 1.0L);
-    const std::vector<std::string> columns = ResultColumns(true);
-    ASSERT_EQ(result.Cells.size(), columns.size());
-    const auto at = [&](const char* name) { return result.Cells[std::find(columns.begin(), columns.end(), name) - columns.begin()]; };
-    EXPECT_EQ(at("Q_circuit"), "221");
-    TMeasurement low = m;
-    low.Texts[coNotch] = "39";
-    TMeasurement high = m;
-    high.Texts[coNotch] = "41";
-    EXPECT_EQ(at("Q_circuit_min"), Compute(low, ".", std::nullopt).Cells[coCount]);
-    EXPECT_EQ(at("Q_circuit_max"), Compute(high, ".", std::nullopt).Cells[coCount]);
-    EXPECT_EQ(at("Q_coil_min"), Compute(low, ".", std::nullopt).Cells[coCount + 1]);
-    EXPECT_EQ(at("Q_coil_max"), Compute(high, ".", std::nullopt).Cells[coCount + 1]);
-    EXPECT_EQ(at("range_error"), std::nullopt);
-    EXPECT_FALSE(result.Failed);
+    Measurement m;
+    m[Col("C_pF")] = "500";
+    m[Col("f_kHz")] = "7100";
+    m[Col("notch_dB")] = "40";
+    m[Col("Z_ohm")] = "50";
+    m[Col("Q_cap")] = "2000";
+    const Row row = Compute(m, '.', 1.0L);
+    EXPECT_EQ(row[Col("Q_circuit")], "221");
+    Measurement low = m, high = m;
+    low[Col("notch_dB")] = "39";
+    high[Col("notch_dB")] = "41";
+    EXPECT_EQ(row[Col("Q_circuit_min")], Compute(low, '.', std::nullopt)[Col("Q_circuit")]);
+    EXPECT_EQ(row[Col("Q_circuit_max")], Compute(high, '.', std::nullopt)[Col("Q_circuit")]);
+    EXPECT_EQ(row[Col("Q_coil_min")], Compute(low, '.', std::nullopt)[Col("Q_coil")]);
+    EXPECT_EQ(row[Col("Q_coil_max")], Compute(high, '.', std::nullopt)[Col("Q_coil")]);
+    EXPECT_EQ(row[Col("range_error")], std::nullopt);
+    EXPECT_FALSE(row.Failed);
+    // No uncertainty: both ends are the reading.
+    const Row exact = Compute(m, '.', 0.0L);
+    EXPECT_EQ(exact[Col("Q_circuit_min")], "221");
+    EXPECT_EQ(exact[Col("Q_circuit_max")], "221");
 }
 
-struct TRangeCase {
+struct RangeCase {
     const char* Name;
     const char* Notch;
     measure::Extended Error;
-    const char* RangeError;  // the first failing end's token
+    const char* RangeError;       // the first failing end's token
     bool LowerGiven, UpperGiven;  // which ends give a circuit Q
 };
 
-void PrintTo(const TRangeCase& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const RangeCase& c, std::ostream* os) { *os << c.Name; }
 
-class NotchRangeTest : public testing::TestWithParam<TRangeCase> {};
+class NotchRangeTest : public testing::TestWithParam<RangeCase> {};
 
 TEST_P(NotchRangeTest, AnEndThatFailsSaysWhy)
 {
-    const TRangeCase& c = GetParam();
-    TMeasurement m;
-    m.Texts = {"", "500", "", "7100", c.Notch, "50", "2000"};
-    const TResult result = Compute(m, ".", c.Error);
-    const std::vector<std::string> columns = ResultColumns(true);
-    const auto at = [&](const char* name) { return result.Cells[std::find(columns.begin(), columns.end(), name) - columns.begin()]; };
-    EXPECT_EQ(at("range_error"), c.RangeError);
-    EXPECT_EQ(at("Q_circuit_min").has_value(), c.LowerGiven);
-    EXPECT_EQ(at("Q_circuit_max").has_value(), c.UpperGiven);
-    EXPECT_TRUE(result.Failed);
+    const RangeCase& c = GetParam();
+    Measurement m;
+    m[Col("C_pF")] = "500";
+    m[Col("f_kHz")] = "7100";
+    m[Col("notch_dB")] = c.Notch;
+    m[Col("Z_ohm")] = "50";
+    m[Col("Q_cap")] = "2000";
+    const Row row = Compute(m, '.', c.Error);
+    EXPECT_EQ(row[Col("range_error")], c.RangeError);
+    EXPECT_EQ(row[Col("Q_circuit_min")].has_value(), c.LowerGiven);
+    EXPECT_EQ(row[Col("Q_circuit_max")].has_value(), c.UpperGiven);
+    EXPECT_TRUE(row.Failed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, NotchRangeTest, testing::Values(
-    TRangeCase{"UpperEndOverflows", "763.6", 0.5L, "overflow", true, false},
-    TRangeCase{"LowerEndAtZero", "40", 40.0L, "not-a-notch", false, true},
-    TRangeCase{"LowerEndBelowZero", "40", 45.0L, "not-a-notch", false, true},
-    TRangeCase{"SmallNotch", "0.5", 0.5L, "not-a-notch", false, true},
-    TRangeCase{"BothEndsFailLowerFirst", "40", 800.0L, "not-a-notch", false, false}),
+    RangeCase{"UpperEndOverflows", "763.6", 0.5L, "overflow", true, false},
+    RangeCase{"LowerEndAtZero", "40", 40.0L, "not-a-notch", false, true},
+    RangeCase{"LowerEndBelowZero", "40", 45.0L, "not-a-notch", false, true},
+    RangeCase{"SmallNotch", "0.5", 0.5L, "not-a-notch", false, true},
+    RangeCase{"BothEndsFailLowerFirst", "40", 800.0L, "not-a-notch", false, false}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// The schema: each run's columns in their order, found by name.
+TEST(Schema, NamesEachRunsColumns)
+{
+    EXPECT_EQ(Schema::Batch(false, {"Notiz", ""}).Names(),
+              (std::vector<std::string>{"circuit", "C_pF", "L_uH", "f_kHz", "notch_dB", "Z_ohm", "Q_cap", "Q_circuit", "Q_coil",
+                                        "error", "message", "Notiz", ""}));
+    EXPECT_EQ(Schema::Batch(true).Names().back(), "range_error");
+    const std::vector<std::string> sweep = Schema::Sweep(false).Names();
+    EXPECT_EQ(sweep.front(), "sweep");
+    EXPECT_EQ(std::vector<std::string>(sweep.end() - 3, sweep.end()), (std::vector<std::string>{"BW_kHz", "Q_bandwidth", "bandwidth_error"}));
+    EXPECT_EQ(FindColumn("q_CIRCUIT"), Col("Q_circuit"));
+    EXPECT_EQ(FindColumn("Q circuit"), std::nullopt);
+    Row row;
+    row[Col("message")] = "m";
+    row.Carried = {"a", "", "beyond"};
+    const auto cells = Schema::Batch(false, {"Notiz", ""}).CellsOf(std::move(row));
+    ASSERT_EQ(cells.size(), 14u);
+    EXPECT_EQ(cells[10], "m");
+    EXPECT_EQ(cells[13], "beyond");
+    // A row without its carried cells still has a cell for every column.
+    EXPECT_EQ(Schema::Batch(true, {"a", "b"}).CellsOf(Row{}).size(), Schema::Batch(true, {"a", "b"}).Names().size());
+}
 
 TEST(WriteResults, WritesEachFormat)
 {
     const std::vector<std::string> columns = {"C_pF", "message"};
-    const std::vector<TRow> rows = {{"0,5", std::nullopt}, {"1\"2", "Überlauf bei Fließkommaoperation."}};
+    const std::vector<Cells> rows = {{"0,5", std::nullopt}, {"1\"2", "Überlauf bei Fließkommaoperation."}};
     std::ostringstream csv, tsv, json, table;
-    WriteResults(csv, TFormat::fmCsv, columns, rows);
-    WriteResults(tsv, TFormat::fmTsv, columns, rows);
-    WriteResults(json, TFormat::fmJson, columns, rows);
-    WriteResults(table, TFormat::fmTable, columns, rows);
+    WriteResults(csv, OutputFormat::Csv, columns, rows);
+    WriteResults(tsv, OutputFormat::Tsv, columns, rows);
+    WriteResults(json, OutputFormat::Json, columns, rows);
+    WriteResults(table, OutputFormat::Table, columns, rows);
     EXPECT_EQ(csv.str(), "C_pF,message\r\n\"0,5\",\r\n\"1\"\"2\",Überlauf bei Fließkommaoperation.\r\n");
     EXPECT_EQ(tsv.str(), "C_pF\tmessage\r\n0,5\t\r\n\"1\"\"2\"\tÜberlauf bei Fließkommaoperation.\r\n");
     EXPECT_EQ(json.str(), "[\n  {\n    \"C_pF\": \"0,5\",\n    \"message\": null\n  },\n  {\n    \"C_pF\": \"1\\\"2\",\n"
@@ -329,19 +497,36 @@ TEST(WriteResults, WritesEachFormat)
     EXPECT_EQ(table.str(), "C_pF  message\n0,5\n1\"2   Überlauf bei Fließkommaoperation.\n");
 }
 
+// Columns without a name, and cells beyond the named columns: csv and tsv
+// write them in place, the table under an empty header, JSON as the array "".
+TEST(WriteResults, WritesColumnsWithoutANameInEachFormat)
+{
+    const std::vector<std::string> columns = {"a", "", "b"};
+    const std::vector<Cells> rows = {{"1", "x", "2"}, {"3", "", "4", "y", std::nullopt}};
+    std::ostringstream csv, json, table;
+    WriteResults(csv, OutputFormat::Csv, columns, rows);
+    WriteResults(json, OutputFormat::Json, columns, rows);
+    WriteResults(table, OutputFormat::Table, columns, rows);
+    EXPECT_EQ(csv.str(), "a,,b\r\n1,x,2\r\n3,,4,y,\r\n");
+    EXPECT_EQ(json.str(), "[\n  {\n    \"a\": \"1\",\n    \"b\": \"2\",\n    \"\": [\"x\"]\n  },\n"
+                          "  {\n    \"a\": \"3\",\n    \"b\": \"4\",\n    \"\": [\"\", \"y\", null]\n  }\n]\n");
+    EXPECT_EQ(table.str(), "a     b\n1  x  2\n3     4  y\n");
+}
+
 // Line breaks, control characters and bytes that are not UTF-8: the data
-// formats carry them exactly (JSON as escapes and U+FFFD), the table shows them.
-TEST(WriteResults, CarriesControlCharactersAndShowsThemInTheTable)
+// formats carry the text (JSON as escapes), the table shows it; every
+// format writes U+FFFD for a byte that is not UTF-8.
+TEST(WriteResults, CarriesControlCharactersAndWritesOnlyUtf8)
 {
     const std::vector<std::string> columns = {"Note", "x"};
-    const std::vector<TRow> rows = {{"a\nb", "\x1b[2J\t\xFF"}, {"c\rd", std::nullopt}};
+    const std::vector<Cells> rows = {{"a\nb", "\x1b[2J\t\xFF"}, {"c\rd", std::nullopt}};
     std::ostringstream csv, tsv, json, table;
-    WriteResults(csv, TFormat::fmCsv, columns, rows);
-    WriteResults(tsv, TFormat::fmTsv, columns, rows);
-    WriteResults(json, TFormat::fmJson, columns, rows);
-    WriteResults(table, TFormat::fmTable, columns, rows);
-    EXPECT_EQ(csv.str(), "Note,x\r\n\"a\nb\",\x1b[2J\t\xFF\r\n\"c\rd\",\r\n");
-    EXPECT_EQ(tsv.str(), "Note\tx\r\n\"a\nb\"\t\"\x1b[2J\t\xFF\"\r\n\"c\rd\"\t\r\n");
+    WriteResults(csv, OutputFormat::Csv, columns, rows);
+    WriteResults(tsv, OutputFormat::Tsv, columns, rows);
+    WriteResults(json, OutputFormat::Json, columns, rows);
+    WriteResults(table, OutputFormat::Table, columns, rows);
+    EXPECT_EQ(csv.str(), "Note,x\r\n\"a\nb\",\x1b[2J\t\xEF\xBF\xBD\r\n\"c\rd\",\r\n");
+    EXPECT_EQ(tsv.str(), "Note\tx\r\n\"a\nb\"\t\"\x1b[2J\t\xEF\xBF\xBD\"\r\n\"c\rd\"\t\r\n");
     EXPECT_EQ(json.str(), "[\n  {\n    \"Note\": \"a\\nb\",\n    \"x\": \"\\u001b[2J\\t\xEF\xBF\xBD\"\n  },\n"
                           "  {\n    \"Note\": \"c\\rd\",\n    \"x\": null\n  }\n]\n");
     EXPECT_EQ(table.str(), "Note  x\na\\nb  \\x1b[2J\\t\xEF\xBF\xBD\nc\\rd\n");
@@ -352,7 +537,7 @@ TEST(WriteResults, CarriesControlCharactersAndShowsThemInTheTable)
 TEST(WriteResults, EscapesInJsonWhatJsonRequires)
 {
     std::ostringstream json;
-    WriteResults(json, TFormat::fmJson, {"a", "b", "c", "d"}, {{" 7,1E-3~", "a\\b", "\x7f", "\x1f"}});
+    WriteResults(json, OutputFormat::Json, {"a", "b", "c", "d"}, {{" 7,1E-3~", "a\\b", "\x7f", "\x1f"}});
     EXPECT_EQ(json.str(), "[\n  {\n    \"a\": \" 7,1E-3~\",\n    \"b\": \"a\\\\b\",\n    \"c\": \"\x7f\",\n"
                           "    \"d\": \"\\u001f\"\n  }\n]\n");
 }
@@ -360,45 +545,79 @@ TEST(WriteResults, EscapesInJsonWhatJsonRequires)
 TEST(WriteResults, AnEmptyBatchIsAnEmptyArray)
 {
     std::ostringstream json;
-    WriteResults(json, TFormat::fmJson, {"a"}, {});
+    WriteResults(json, OutputFormat::Json, {"a"}, {});
     EXPECT_EQ(json.str(), "[]\n");
 }
 
 // csv, tsv and json hand each row on as it comes; the table waits for all.
-TEST(RowWriter, WritesEachRowAsItComes)
+// Finishing early (the input failed) leaves whole rows and a closed array.
+TEST(RowWriter, WritesEachRowAsItComesAndFinishesOnce)
 {
-    for (const TFormat format : {TFormat::fmCsv, TFormat::fmTsv, TFormat::fmJson, TFormat::fmTable}) {
-        TStringSink sink;
-        TRowWriter writer(sink, format, {"f_kHz"});
+    for (const OutputFormat format : {OutputFormat::Csv, OutputFormat::Tsv, OutputFormat::Json, OutputFormat::Table}) {
+        StringSink sink;
+        RowWriter writer(sink, format, {"f_kHz"});
         writer.Write({"7100"});
-        const bool streams = format != TFormat::fmTable;
+        const bool streams = format != OutputFormat::Table;
         EXPECT_EQ(sink.Text.find("7100") != std::string::npos, streams) << static_cast<int>(format);
-        writer.Write({"14000"});
         writer.Finish();
-        EXPECT_NE(sink.Text.find("14000"), std::string::npos);
+        const std::string once = sink.Text;
+        writer.Finish();
+        EXPECT_EQ(sink.Text, once);
     }
 }
 
-struct TPrintableCase {
+// The table lines its columns up by the terminal's columns, not bytes or code points.
+struct WidthCase {
+    const char* Name;
+    std::string Cell;
+    std::string Table;  // column "x" with the cell, then column "y" with "1"
+};
+
+void PrintTo(const WidthCase& c, std::ostream* os) { *os << c.Name; }
+
+class TableWidthTest : public testing::TestWithParam<WidthCase> {};
+
+TEST_P(TableWidthTest, AlignsByDisplayWidth)
+{
+    std::ostringstream table;
+    WriteResults(table, OutputFormat::Table, {"x", "y"}, {{GetParam().Cell, "1"}});
+    EXPECT_EQ(table.str(), GetParam().Table);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, TableWidthTest, testing::Values(
+    WidthCase{"Ascii", "abc", "x    y\nabc  1\n"},
+    WidthCase{"GermanQuotesAndEllipsis", "„Über … Fluß“", "x              y\n„Über … Fluß“  1\n"},
+    WidthCase{"Combining", "U\u0308ber", "x     y\nU\u0308ber  1\n"},
+    WidthCase{"Wide", "\u4E2D\u6587", "x     y\n\u4E2D\u6587  1\n"},
+    WidthCase{"Emoji", "\U0001F600!", "x    y\n\U0001F600!  1\n"},
+    WidthCase{"NoBreakSpaceShown", "a\u00A0b", "x         y\na\\u00a0b  1\n"},
+    WidthCase{"ZeroWidthSpaceShown", "a\u200Bb", "x         y\na\\u200bb  1\n"},
+    WidthCase{"TabShown", "a\tb", "x     y\na\\tb  1\n"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+struct PrintableCase {
     const char* Name;
     std::string Text;
     std::string Shown;
 };
 
-void PrintTo(const TPrintableCase& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const PrintableCase& c, std::ostream* os) { *os << c.Name; }
 
-class PrintableTest : public testing::TestWithParam<TPrintableCase> {};
+class PrintableTest : public testing::TestWithParam<PrintableCase> {};
 
-TEST_P(PrintableTest, ShowsWhatATerminalWouldObey) { EXPECT_EQ(Printable(GetParam().Text), GetParam().Shown); }
+TEST_P(PrintableTest, ShowsWhatATerminalWouldObeyOrHide) { EXPECT_EQ(Printable(GetParam().Text), GetParam().Shown); }
 
 INSTANTIATE_TEST_SUITE_P(Texts, PrintableTest, testing::Values(
-    TPrintableCase{"Plain", "Spule µH 🙂 \\ '", "Spule µH 🙂 \\ '"},
-    TPrintableCase{"ClearScreen", "\x1b[2J", "\\x1b[2J"},
-    TPrintableCase{"TabAndLineBreaks", "a\tb\nc\rd", "a\\tb\\nc\\rd"},
-    TPrintableCase{"NulAndDelete", std::string("a\0b\x7f", 4), "a\\x00b\\x7f"},
-    TPrintableCase{"C1Control", "\xC2\x9B" "2J", "\\u009b2J"},
-    TPrintableCase{"Latin1Byte", "Sp\xFCle", "Sp\xEF\xBF\xBDle"},
-    TPrintableCase{"CutSequence", "\xE2\x82", "\xEF\xBF\xBD"}),
+    PrintableCase{"Plain", "Spule µH 🙂 \\ '", "Spule µH 🙂 \\ '"},
+    PrintableCase{"ClearScreen", "\x1b[2J", "\\x1b[2J"},
+    PrintableCase{"TabAndLineBreaks", "a\tb\nc\rd", "a\\tb\\nc\\rd"},
+    PrintableCase{"NulAndDelete", std::string("a\0b\x7f", 4), "a\\x00b\\x7f"},
+    PrintableCase{"C1Control", "\xC2\x9B" "2J", "\\u009b2J"},
+    PrintableCase{"NoBreakSpaces", "1\u00A0000\u202F5", "1\\u00a0000\\u202f5"},
+    PrintableCase{"BidiOverride", "a\u202Eb\u2066c", "a\\u202eb\\u2066c"},
+    PrintableCase{"SoftHyphenAndByteOrderMark", "a\u00ADb\uFEFF", "a\\u00adb\\ufeff"},
+    PrintableCase{"Latin1Byte", "Sp\xFCle", "Sp\xEF\xBF\xBDle"},
+    PrintableCase{"CutSequence", "\xE2\x82", "\xEF\xBF\xBD"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The delimited-text reader on its own: the records, their first lines and the
-// delimiter, as written in each case. Every case is read whole and one byte at
-// a time, so that nothing depends on where a read ends.
+// The delimited-text reader on its own: the records, their first lines, the
+// delimiter and the text's encoding, as written in each case. Every case is
+// read whole and one byte at a time, so that nothing depends on where a read ends.
 #include "DelimitedText.h"
 
 #include <gtest/gtest.h>
@@ -13,69 +13,131 @@
 #include <tuple>
 #include <vector>
 
-using cli::TRecord;
-using cli::TRecordReader;
+using cli::Record;
+using cli::RecordReader;
+using cli::TextEncoding;
 
 namespace {
 
-struct TExpected {
+struct Expected {
     long Line;
     std::vector<std::string> Fields;
-    bool operator==(const TExpected&) const = default;
+    bool operator==(const Expected&) const = default;
 };
 
-void PrintTo(const TExpected& e, std::ostream* os)
+void PrintTo(const Expected& e, std::ostream* os)
 {
     *os << "line " << e.Line << ":";
     for (const auto& field : e.Fields) *os << " [" << field << "]";
 }
 
-struct TReaderCase {
+struct ReaderCase {
     const char* Name;
     std::string Input;
     char Delimiter;
-    std::vector<TExpected> Records;
+    std::vector<Expected> Records;
+    TextEncoding Encoding = TextEncoding::Utf8;
+    long SkipLines = 0;
 };
 
-void PrintTo(const TReaderCase& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const ReaderCase& c, std::ostream* os) { *os << c.Name; }
 
 const std::string kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
-class RecordReaderTest : public testing::TestWithParam<std::tuple<TReaderCase, std::size_t>> {};
+class RecordReaderTest : public testing::TestWithParam<std::tuple<ReaderCase, std::size_t>> {};
 
 TEST_P(RecordReaderTest, ReadsTheRecordsAsWritten)
 {
     const auto& [c, readSize] = GetParam();
-    TRecordReader reader(testinput::InPieces(c.Input, readSize));
+    RecordReader reader(testinput::InPieces(c.Input, readSize), c.SkipLines);
     EXPECT_EQ(reader.Delimiter(), c.Delimiter);
-    std::vector<TExpected> records;
+    std::vector<Expected> records;
     while (const auto record = reader.Next()) records.push_back({record->Line, record->Fields});
     EXPECT_EQ(records, c.Records);
+    EXPECT_EQ(reader.Encoding(), c.Encoding);
 }
 
+const auto W1252 = TextEncoding::Windows1252;
+
 INSTANTIATE_TEST_SUITE_P(Texts, RecordReaderTest, testing::Combine(testing::Values(
-    TReaderCase{"FinalLineBreak", "a,b\n1,2\n", ',', {{1, {"a", "b"}}, {2, {"1", "2"}}}},
-    TReaderCase{"NoFinalLineBreak", "a;b\n1;2", ';', {{1, {"a", "b"}}, {2, {"1", "2"}}}},
-    TReaderCase{"EmptyLastFieldAtTheEnd", "a,b\n1,", ',', {{1, {"a", "b"}}, {2, {"1", ""}}}},
-    TReaderCase{"BlankLinesSkippedButCounted", "\n\r\na;b\r\n\r\n1;2\n\n3;4", ';',
-                {{3, {"a", "b"}}, {5, {"1", "2"}}, {7, {"3", "4"}}}},
-    TReaderCase{"EveryKindOfLineBreakCountsOnce", "a\r\n1\r2\n\r\n3", ',', {{1, {"a"}}, {2, {"1"}}, {3, {"2"}}, {5, {"3"}}}},
-    TReaderCase{"EmptyCellsAreARecordABlankLineIsNot", "a,b\n,\n\n\"\"\n\n1,2\n", ',',
-                {{1, {"a", "b"}}, {2, {"", ""}}, {4, {""}}, {6, {"1", "2"}}}},
-    TReaderCase{"QuotedLineBreakInTheHeader", "\"x\ny\";p;q\n1;2;3\n", ';', {{1, {"x\ny", "p", "q"}}, {3, {"1", "2", "3"}}}},
-    TReaderCase{"HeaderAloneWithoutALineBreak", "a;b", ';', {{1, {"a", "b"}}}},
-    TReaderCase{"QuoteInsideAPlainField", "a,b\nx\"y,\"z\"\n", ',', {{1, {"a", "b"}}, {2, {"x\"y", "z"}}}},
-    TReaderCase{"TextAfterTheClosingQuote", "a,b\n\"1\"x,\"\"\"2\"\n", ',', {{1, {"a", "b"}}, {2, {"1x", "\"2"}}}},
-    TReaderCase{"QuotesAfterTheClosingQuoteAreText", "a,b\n\"1\"x\"2\",3\n", ',', {{1, {"a", "b"}}, {2, {"1x\"2\"", "3"}}}},
-    TReaderCase{"SepLine", "sep=;\r\na;b\r\n1;2", ';', {{2, {"a", "b"}}, {3, {"1", "2"}}}},
-    TReaderCase{"SepLineAlone", "sep=|", '|', {}},
-    TReaderCase{"SepWithoutALineBreakIsTheHeader", "sep=,x;y;z\n1;2;3\n", ';', {{1, {"sep=,x", "y", "z"}}, {2, {"1", "2", "3"}}}},
-    TReaderCase{"Utf16BigEndian", testinput::Utf16(u"a\u20AC;b\n\u00E4;\u4E2D", true), ';', {{1, {"a\u20AC", "b"}}, {2, {"\u00E4", "\u4E2D"}}}},
-    TReaderCase{"Utf16OddByteAtTheEnd", testinput::Utf16(u"a;b\r\n1;2") + "\x41", ';', {{1, {"a", "b"}}, {2, {"1", "2" + kReplacement}}}},
-    TReaderCase{"Utf16SurrogatesOutOfPlace", testinput::Utf16(u"a;b\n\xD800x;\xDC00y\n\U0001F600;z"), ';',
-                {{1, {"a", "b"}}, {2, {kReplacement + "x", kReplacement + "y"}}, {3, {"\xF0\x9F\x98\x80", "z"}}}}),
+    ReaderCase{"FinalLineBreak", "a,b\n1,2\n", ',', {{1, {"a", "b"}}, {2, {"1", "2"}}}},
+    ReaderCase{"NoFinalLineBreak", "a;b\n1;2", ';', {{1, {"a", "b"}}, {2, {"1", "2"}}}},
+    ReaderCase{"EmptyLastFieldAtTheEnd", "a,b\n1,", ',', {{1, {"a", "b"}}, {2, {"1", ""}}}},
+    ReaderCase{"BlankLinesSkippedButCounted", "\n\r\na;b\r\n\r\n1;2\n\n3;4", ';',
+               {{3, {"a", "b"}}, {5, {"1", "2"}}, {7, {"3", "4"}}}},
+    ReaderCase{"EveryKindOfLineBreakCountsOnce", "a\r\n1\r2\n\r\n3", ',', {{1, {"a"}}, {2, {"1"}}, {3, {"2"}}, {5, {"3"}}}},
+    ReaderCase{"EmptyCellsAreARecordABlankLineIsNot", "a,b\n,\n\n\"\"\n\n1,2\n", ',',
+               {{1, {"a", "b"}}, {2, {"", ""}}, {4, {""}}, {6, {"1", "2"}}}},
+    ReaderCase{"HeaderAloneWithoutALineBreak", "a;b", ';', {{1, {"a", "b"}}}},
+    ReaderCase{"QuoteInsideAPlainField", "a,b\nx\"y,\"z\"\n", ',', {{1, {"a", "b"}}, {2, {"x\"y", "z"}}}},
+    ReaderCase{"TextAfterTheClosingQuote", "a,b\n\"1\"x,\"\"\"2\"\n", ',', {{1, {"a", "b"}}, {2, {"1x", "\"2"}}}},
+    ReaderCase{"QuotesAfterTheClosingQuoteAreText", "a,b\n\"1\"x\"2\",3\n", ',', {{1, {"a", "b"}}, {2, {"1x\"2\"", "3"}}}},
+    ReaderCase{"SepLine", "sep=;\r\na;b\r\n1;2", ';', {{2, {"a", "b"}}, {3, {"1", "2"}}}},
+    ReaderCase{"SepLineAlone", "sep=|", '|', {}},
+    ReaderCase{"SepWithoutALineBreakIsTheHeader", "sep=,x;y;z\n1;2;3\n", ';', {{1, {"sep=,x", "y", "z"}}, {2, {"1", "2", "3"}}}},
+    // The delimiter: the one that splits the header row into the most fields, quotes read as in every row.
+    ReaderCase{"MostFieldsWin", "a;b;c\n1,5;2,5;3\n", ';', {{1, {"a", "b", "c"}}, {2, {"1,5", "2,5", "3"}}}},
+    ReaderCase{"TabBeforeSemicolonBeforeComma", "a\tb;c,d\n", '\t', {{1, {"a", "b;c,d"}}}},
+    ReaderCase{"SemicolonWinsATieWithComma", "a;b,c\n", ';', {{1, {"a", "b,c"}}}},
+    ReaderCase{"NoDelimiterIsAComma", "alone\n1,2\n", ',', {{1, {"alone"}}, {2, {"1", "2"}}}},
+    ReaderCase{"OnlyTheHeaderCounts", "a;b\n1,5,2,5,3\n", ';', {{1, {"a", "b"}}, {2, {"1,5,2,5,3"}}}},
+    ReaderCase{"QuotedDelimitersDoNotCount", "\"a;b;c\",d\n", ',', {{1, {"a;b;c", "d"}}}},
+    ReaderCase{"AQuoteInsideAHeaderNameIsText", "Spule 3/4\";f_kHz;notch_dB\n1;2;3\n", ';',
+               {{1, {"Spule 3/4\"", "f_kHz", "notch_dB"}}, {2, {"1", "2", "3"}}}},
+    ReaderCase{"QuotedLineBreakInTheHeader", "\"x\ny\";p;q\n1;2;3\n", ';', {{1, {"x\ny", "p", "q"}}, {3, {"1", "2", "3"}}}},
+    ReaderCase{"QuotedLineBreakAfterADelimiter", "a;\"x\ny\";b\n1;2;3\n", ';', {{1, {"a", "x\ny", "b"}}, {3, {"1", "2", "3"}}}},
+    ReaderCase{"AHeaderThatSplitsBeatsAnOpenQuote", "a;\"b,c,d\n1,2,3\n", ',', {{1, {"a;\"b", "c", "d"}}, {2, {"1", "2", "3"}}}},
+    // Lines before the header.
+    ReaderCase{"SkipLines", "Messreihe 3\r\n\r\n\"a\nb;c\";x\ny;z\n1;2\n", ';', {{4, {"b", "c\"", "x"}}, {5, {"y", "z"}}, {6, {"1", "2"}}}, TextEncoding::Utf8, 3},
+    ReaderCase{"SkipLinesPastTheEnd", "a;b\n", ',', {}, TextEncoding::Utf8, 5},
+    // Encodings.
+    ReaderCase{"Utf16BigEndian", testinput::Utf16(u"a\u20AC;b\n\u00E4;\u4E2D", true), ';', {{1, {"a\u20AC", "b"}}, {2, {"\u00E4", "\u4E2D"}}}, TextEncoding::Utf16Be},
+    ReaderCase{"Utf16OddByteAtTheEnd", testinput::Utf16(u"a;b\r\n1;2") + "\x41", ';', {{1, {"a", "b"}}, {2, {"1", "2" + kReplacement}}}, TextEncoding::Utf16Le},
+    ReaderCase{"Utf16SurrogatesOutOfPlace", testinput::Utf16(u"a;b\n\xD800x;\xDC00y\n\U0001F600;z"), ';',
+               {{1, {"a", "b"}}, {2, {kReplacement + "x", kReplacement + "y"}}, {3, {"\xF0\x9F\x98\x80", "z"}}}, TextEncoding::Utf16Le},
+    ReaderCase{"Windows1252", "Notiz;\xB0" "C\n\x80 5;Gr\xF6\xDF" "e \x84x\x93\x81\n", ';',
+               {{1, {"Notiz", "\u00B0C"}}, {2, {"\u20AC 5", "Gr\u00F6\u00DFe \u201Ex\u201C\u0081"}}}, W1252},
+    ReaderCase{"Windows1252AtTheVeryEnd", "a;b\n1;\xE4", ';', {{1, {"a", "b"}}, {2, {"1", "\u00E4"}}}, W1252},
+    ReaderCase{"Utf8ThenAStrayByte", "a;\xC3\xA4\n1;\xE4\xFF\n", ';', {{1, {"a", "\u00E4"}}, {2, {"1", kReplacement + kReplacement}}}},
+    ReaderCase{"Utf8CutAtTheEnd", "a;b\n1;\xE2\x82", ';', {{1, {"a", "b"}}, {2, {"1", "\u00E2\u201A"}}}, W1252},
+    ReaderCase{"Utf8FourBytes", "a;\xF0\x9F\x98\x80\n", ';', {{1, {"a", "\U0001F600"}}}},
+    ReaderCase{"Utf8Bom", "\xEF\xBB\xBF" "a;b\n", ';', {{1, {"a", "b"}}}},
+    ReaderCase{"Surrogate", "a;\xED\xA0\x80\n", ';', {{1, {"a", "\u00ED\u00A0\u20AC"}}}, W1252},
+    ReaderCase{"Overlong", "a;\xC0\xAF\xE0\x80\xAF\n", ';', {{1, {"a", "\u00C0\u00AF\u00E0\u20AC\u00AF"}}}, W1252},
+    ReaderCase{"BeyondUnicode", "a;\xF4\x90\x80\x80\n", ';', {{1, {"a", "\u00F4\u0090\u20AC\u20AC"}}}, W1252}),
     testing::Values(std::size_t{65536}, std::size_t{1})),
     [](const auto& info) { return std::string(std::get<0>(info.param).Name) + (std::get<1>(info.param) == 1 ? "_ByteByByte" : ""); });
+
+// A quote that opens in the header and never closes is reported where it opens,
+// unless another delimiter splits the header row.
+TEST(RecordReader, ReportsAQuoteTheHeaderNeverCloses)
+{
+    RecordReader reader(cli::ReadFromText("f_kHz,\"notch_dB,Z_ohm\nx\n"));
+    try {
+        reader.Next();
+        ADD_FAILURE() << "no error";
+    } catch (const cli::UnclosedQuote& error) {
+        EXPECT_EQ(error.Line, 1);
+        EXPECT_EQ(error.Field, 1u);
+    }
+}
+
+// The header and the first row come out before the input ends: the reader
+// asks for no more than the text that holds them.
+TEST(RecordReader, GivesTheFirstRowsBeforeTheInputEnds)
+{
+    for (const std::string text : {"Spule 3/4\";f_kHz\n7100;40\n", "a\tb\n1\t2\r\n", "sep=;\na;b\n1;2\n"}) {
+        bool sent = false;
+        RecordReader reader([&](char* buffer, std::size_t size) -> std::size_t {
+            if (sent) throw std::runtime_error("read on");  // a terminal that waits for more
+            sent = true;
+            std::copy_n(text.begin(), std::min(size, text.size()), buffer);
+            return text.size();
+        });
+        ASSERT_TRUE(reader.Next()) << text;
+        ASSERT_TRUE(reader.Next()) << text;
+    }
+}
 
 // Once the input has ended it is not read again: on a terminal another read
 // would wait for more typing after the user ended the input.
@@ -85,7 +147,7 @@ TEST(RecordReader, ReadsNoMoreAfterTheEnd)
     for (const std::string& text : texts) {
         std::string_view rest = text;
         int readsAfterTheEnd = 0;
-        TRecordReader reader([&](char* buffer, std::size_t size) {
+        RecordReader reader([&](char* buffer, std::size_t size) {
             if (rest.empty()) {
                 ++readsAfterTheEnd;
                 return std::size_t{0};
@@ -108,7 +170,7 @@ TEST(RecordReader, LimitsTheSizeOfEachRowNotOfAllRows)
 {
     const std::size_t rows = cli::kMaxRecordBytes / 40;  // each row holds more than 40 bytes as fields
     std::size_t sent = 0;
-    TRecordReader many([&](char* buffer, std::size_t size) {
+    RecordReader many([&](char* buffer, std::size_t size) {
         const std::size_t n = std::min(size / 4, rows - sent);
         for (std::size_t i = 0; i < n; ++i) std::copy_n("1,2\n", 4, buffer + 4 * i);
         sent += n;
@@ -119,7 +181,7 @@ TEST(RecordReader, LimitsTheSizeOfEachRowNotOfAllRows)
     EXPECT_EQ(read, rows);
 
     std::size_t bytes = 0;
-    TRecordReader endless([&](char* buffer, std::size_t size) {  // "a,b\n1,1,1,..."
+    RecordReader endless([&](char* buffer, std::size_t size) {  // "a,b\n1,1,1,..."
         if (bytes > 4 * cli::kMaxRecordBytes) throw std::runtime_error("read on");  // the test's own limit
         for (std::size_t i = 0; i < size; ++i, ++bytes) buffer[i] = bytes < 4 ? "a,b\n"[bytes] : bytes % 2 == 0 ? '1' : ',';
         return size;
@@ -128,7 +190,7 @@ TEST(RecordReader, LimitsTheSizeOfEachRowNotOfAllRows)
     try {
         endless.Next();
         ADD_FAILURE() << "no error";
-    } catch (const cli::ERecordTooLong& error) {
+    } catch (const cli::RecordTooLong& error) {
         EXPECT_EQ(error.Line, 2);
     }
 }
@@ -136,7 +198,7 @@ TEST(RecordReader, LimitsTheSizeOfEachRowNotOfAllRows)
 // The convenience form reads a text in memory the same way.
 TEST(ReadRecords, ReadsATextInMemory)
 {
-    const std::vector<TRecord> records = cli::ReadRecords("a;b\r\n\"1\n2\";3");
+    const std::vector<Record> records = cli::ReadRecords("a;b\r\n\"1\n2\";3");
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].Fields, (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(records[1].Fields, (std::vector<std::string>{"1\n2", "3"}));

@@ -82,10 +82,29 @@ expect_usage_error() {  # NAME PATTERN ARGS...
 expect_usage_error "a plot of two files" "one --sweep file, not 2" --sweep worked.s2p flat.s2p --capacitance 1 --plot two.svg
 expect_usage_error "a plot without a notch" "no notch to draw: flat.s2p: no point" --sweep flat.s2p --capacitance 1 --plot flat.svg
 expect_usage_error "a plot that cannot be written" "no-such-folder/n.svg: cannot be written" --sweep worked.s2p --capacitance 1 --plot no-such-folder/n.svg
-expect_usage_error "a sweep with a frequency" "give no batch FILE, --frequency or --notch" --sweep worked.s2p --capacitance 1 --frequency 7100
-expect_usage_error "a sweep without C or L" "needs --capacitance or --inductance" --sweep worked.s2p
-expect_usage_error "--reference without a sweep" "go with --sweep" --frequency 7100 --notch 40 --impedance 50 --capacitance 500 --reference ends
+expect_usage_error "a sweep with a frequency" "^kalvora-cli: --frequency does not go with --sweep \\(it goes with one measurement\\)$" --sweep worked.s2p --capacitance 1 --frequency 7100
+expect_usage_error "a sweep without C or L" "^kalvora-cli: --sweep needs --capacitance or --inductance$" --sweep worked.s2p
+expect_usage_error "a sweep and a batch" "^kalvora-cli: FILE does not go with --sweep \\(it goes with a batch FILE\\)$" --sweep worked.s2p --capacitance 1 batch.csv
+expect_usage_error "--reference without a sweep" "^kalvora-cli: --reference does not go with one measurement \\(it goes with --sweep\\)$" --frequency 7100 --notch 40 --impedance 50 --capacitance 500 --reference ends
 expect_usage_error "an unknown reference" "reference" --sweep worked.s2p --capacitance 1 --reference middle
+
+# How a file's numbers are read, each pinned by the row it gives (sweep, f_kHz,
+# notch_dB, BW_kHz, Q_bandwidth, error, message; the worked example's values).
+expect_sweep_row() {  # NAME STATUS FILE-TEXT EXPECTED ARGS...
+  local name=$1 status=$2 text=$3 expected=$4
+  shift 4
+  printf '%b' "$text" >"$name"
+  run --sweep "$name" --capacitance 1000 --format tsv "$@"
+  local got=$? row="" column
+  for column in sweep f_kHz notch_dB BW_kHz Q_bandwidth error message; do row+="${row:+,}$(FS=$'\t' field 1 $column)"; done
+  if [ "$got" = "$status" ] && [ "$row" = "$expected" ]; then pass; else fail "$name (status $got): $row"; fi
+}
+expect_sweep_row plus.s2p 0 '# KHZ S MA R 75\n+1.000000E+00 0 0 +1 0 0 0 0 0\n+2.000000E+00 0 0 +7.0710678118654752E-01 0 0 0 0 0\n+3.000000E+00 0 0 +0.31622776601683794 0 0 0 0 0\n+4.000000E+00 0 0 0.54772255750516611 0 0 0 0 0\n+5.000000E+00 0 0 1 0 0 0 0 0\n' \
+  'plus.s2p,3.17,10.378,2.443,4.3,,'
+expect_sweep_row repeated.s1p 1 '# KHZ S MA\n1 1 0\n2 0.5 0\n2 0.3 0\n3 1 0\n' \
+  "repeated.s1p,,,,,bad-sweep,repeated.s1p:4: the frequency '2' is not above the one before" --transmission
+expect_sweep_row repeated.s2p 1 '# KHZ S MA\n1 0 0 1 0 0 0 0 0\n2 0 0 0.5 0 0 0 0 0\n2 0 0 0.3 0 0 0 0 0\n3 0 0 1 0 0 0 0 0\n' \
+  "repeated.s2p,,,,,bad-sweep,repeated.s2p:4: a line of the noise block holds 5 numbers, not 9"
 
 echo "$passed passed, $failed failed"
 [ "$failed" = 0 ]
