@@ -13,7 +13,7 @@
 namespace cli {
 
 // title: what the picture shows first (the file and both Q estimates); UTF-8, escaped here.
-std::string SweepPlotSvg(const sweep::TSweep& sweep, const sweep::TNotch& notch, const std::string& title);
+std::string SweepPlotSvg(const sweep::Sweep& sweep, const sweep::NotchFit& notch, const std::string& title);
 
 // Writes the picture of a sweep's row to plotFile, its title naming the file
 // and both Q estimates. Throws EUsage when the row has no notch to draw or

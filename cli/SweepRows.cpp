@@ -2,23 +2,11 @@
 #include "SweepRows.h"
 
 #include "SweepErrors.h"
+#include "SweepFile.h"
 #include "SweepTexts.h"
-
-#include <fstream>
-#include <sstream>
 
 namespace cli {
 namespace {
-
-std::string ReadFile(const std::string& fileName)
-{
-    std::ifstream in(fileName, std::ios::binary);
-    std::ostringstream text;
-    if (in) text << in.rdbuf();
-    if (!in || in.bad())
-        throw sweep::ESweepError(sweep::TSweepErrorKind::skBadSweep, fileName, 0, "cannot be read");
-    return text.str();
-}
 
 TMeasurement MeasurementOf(const TSweepOptions& options)
 {
@@ -46,8 +34,9 @@ TSweepResult ComputeSweep(const std::string& fileName, const TSweepOptions& opti
     TSweepResult result;
     const std::size_t bandwidthAt = 1 + ResultColumns(options.NotchError.has_value()).size();
     try {
-        sweep::TSweep sweep = sweep::ReadTouchstone(ReadFile(fileName), fileName, {options.Transmission});
-        sweep::TNotch notch = sweep::FindNotch(sweep, options.Reference, fileName);
+        sweep::Sweep sweep =
+            sweep::ReadTouchstone(sweep::ReadSweepFile(fileName, fileName), fileName, {options.Transmission});
+        sweep::NotchFit notch = sweep::FitNotch(sweep, options.Reference, fileName);
         m.Texts[coFrequency] = sweep::FrequencyKhzText(notch, options.Separator);
         m.Texts[coNotch] = sweep::DepthDbText(notch, options.Separator);
         m.Texts[coImpedance] = options.Impedance ? *options.Impedance
@@ -57,15 +46,11 @@ TSweepResult ComputeSweep(const std::string& fileName, const TSweepOptions& opti
         result.Cells.push_back(fileName);
         for (auto& cell : batch.Cells) result.Cells.push_back(std::move(cell));
         result.Cells.resize(bandwidthAt + 3);
-        if (notch.Bandwidth) {
-            result.Cells[bandwidthAt] = sweep::BandwidthKhzText(*notch.Bandwidth, options.Separator);
-            result.Cells[bandwidthAt + 1] = sweep::BandwidthQText(*notch.Bandwidth, options.Separator);
-        } else {
-            result.Cells[bandwidthAt + 2] = std::string(KindToken(sweep::TSweepErrorKind::skBandwidthOutsideSweep));
-        }
+        result.Cells[bandwidthAt] = sweep::BandwidthKhzText(notch, options.Separator);
+        result.Cells[bandwidthAt + 1] = sweep::QText(notch.Q, options.Separator);
         result.Sweep = std::move(sweep);
         result.Notch = std::move(notch);
-    } catch (const sweep::ESweepError& error) {
+    } catch (const sweep::SweepError& error) {
         // An error row: the file, what was given, and why there is nothing else.
         result.Failed = true;
         result.Cells.assign(bandwidthAt + 3, std::nullopt);

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "Measurements.h"
-#include "Notch.h"
+#include "NotchFit.h"
 #include "Output.h"
 #include "Touchstone.h"
 
@@ -23,7 +23,7 @@ struct TSweepOptions {
     std::optional<std::string> Impedance;   // else the file's reference resistance
     std::string Separator = ".";
     std::optional<measure::Extended> NotchError;
-    sweep::TReference Reference = sweep::TReference::rfThrough;
+    sweep::Reference Reference = sweep::Reference::Through;
     bool Transmission = false;
 };
 
@@ -31,8 +31,8 @@ struct TSweepResult {
     TRow Cells;           // in the order of SweepColumns()
     bool Failed = false;  // an error row, or the arithmetic ended in a message
     // What a picture of the notch needs; both present when a notch was found.
-    std::optional<sweep::TSweep> Sweep;
-    std::optional<sweep::TNotch> Notch;
+    std::optional<sweep::Sweep> Sweep;
+    std::optional<sweep::NotchFit> Notch;
 };
 
 // sweep, the batch's columns, then BW_kHz, Q_bandwidth, bandwidth_error.

@@ -95,7 +95,7 @@ int main(int argc, char* argv[])
     auto* referenceOption = app.add_option("--reference", referenceName,
                                            "The level the notch is measured from: through (0 dB, a through-calibrated "
                                            "analyser) or ends (the mean of the first and last point)")
-                                ->check(CLI::IsMember({"through", "ends"}))
+                                ->check(CLI::IsMember({"through", "ends", "fit"}))
                                 ->capture_default_str();
     auto* transmissionFlag =
         app.add_flag("--transmission", transmission, "Take a 1-port file's one parameter as S21 (a transmission trace)");
@@ -155,7 +155,9 @@ int main(int argc, char* argv[])
             if (impedance->count()) options.Impedance = single.Texts[cli::coImpedance];
             options.Separator = separator;
             options.NotchError = notchError;
-            options.Reference = referenceName == "ends" ? sweep::TReference::rfEnds : sweep::TReference::rfThrough;
+            options.Reference = referenceName == "ends"  ? sweep::Reference::Ends
+                                : referenceName == "fit" ? sweep::Reference::Fit
+                                                         : sweep::Reference::Through;
             options.Transmission = transmission;
             cli::TRowWriter writer(output, format, cli::SweepColumns(notchError.has_value()));
             for (const std::string& sweepFile : sweepFiles) {
