@@ -610,7 +610,10 @@ NotchFit FitNotch(const Sweep& sweep, Reference reference, std::string_view file
         Fail(SweepErrorKind::NotOneNotch, fileName,
              "the residual of the fit is " + Percent(fit.ResidualRms / size)
                  + " of the notch's size (at most " + Percent(kMostResidual)
-                 + "): the sweep is not one notch of this shape");
+                 + "): the sweep is not one notch of this shape"
+                 + (reference == Reference::Through && highest > 1
+                        ? "; it rises above 0 dB: --reference fit fits the through level"
+                        : ""));
     if (!(fit.F0Hz > first && fit.F0Hz < last))
         Fail(SweepErrorKind::NotchOutsideSweep, fileName, "the fitted notch lies outside the sweep");
     if (!risesBelow || !risesAbove)
