@@ -543,18 +543,44 @@ NotchFit FitNotch(const Sweep& sweep, Reference reference, std::string_view file
         if (!layout.FitGain) start.Gain = fixedGain;
     }
 
-    // Weights: first an analyser's usual noise, then the data's own, three times.
-    data.InverseSigma.resize(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const double v = 1e-8 * highest * highest + 1e-6 * std::norm(data.S[i]);
-        data.InverseSigma[i] = 1 / std::sqrt(v);
-    }
-    const Residuals residuals(data, layout, start);
+    // Weights: first an analyser's usual noise, then the data's own, three
+    // times. A long sweep takes its first passes on a few thousand of its
+    // points (every k-th and all around the lowest), its last on all.
+    const auto initialWeights = [&](Data& d) {
+        d.InverseSigma.resize(d.Nu.size());
+        for (std::size_t i = 0; i < d.Nu.size(); ++i)
+            d.InverseSigma[i] = 1 / std::sqrt(1e-8 * highest * highest + 1e-6 * std::norm(d.S[i]));
+    };
+    constexpr std::size_t kCoarse = 4000;
     Eigen::VectorXd p = ParametersOf(start, layout);
-    p = Minimise(residuals, p);
-    for (int pass = 0; pass < 3; ++pass) {
+    initialWeights(data);
+    const Residuals residuals(data, layout, start);
+    if (n > kCoarse) {
+        Data coarse;
+        std::size_t lowestAt = 0;
+        for (std::size_t i = 1; i < n; ++i)
+            if (std::norm(data.S[i]) < std::norm(data.S[lowestAt])) lowestAt = i;
+        const std::size_t stride = (n + kCoarse / 2 - 1) / (kCoarse / 2);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i % stride != 0 && (i + 100 < lowestAt || i > lowestAt + 100)) continue;
+            coarse.Nu.push_back(data.Nu[i]);
+            coarse.S.push_back(data.S[i]);
+        }
+        initialWeights(coarse);
+        const Residuals few(coarse, layout, start);
+        p = Minimise(few, p);
+        for (int pass = 0; pass < 2; ++pass) {
+            Reweight(few, p, coarse, few.ModelOf(p).Gain);
+            p = Minimise(few, p);
+        }
         Reweight(residuals, p, data, residuals.ModelOf(p).Gain);
         p = Minimise(residuals, p);
+    } else {
+        p = Minimise(residuals, p);
+        for (int pass = 0; pass < 3; ++pass) {
+            Reweight(residuals, p, data, residuals.ModelOf(p).Gain);
+            p = Minimise(residuals, p);
+        }
     }
     const Model m = residuals.ModelOf(p);
 
