@@ -34,7 +34,7 @@ std::string Describe(const AccuracyCase& c)
 int main(int argc, char** argv)
 {
     const int seeds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-    Row rows[2][2];  // [noisy][deep]
+    Row rows[2][2][2];  // [noisy][deep][cable]
     int index = 0;
     for (const Fixture kind : {Fixture::Parallel, Fixture::Series})
         for (const double q : {20.0, 60.0, 220.0, 600.0})
@@ -60,7 +60,7 @@ int main(int argc, char** argv)
                                         c.Seed = static_cast<unsigned>(seed + 1000 * index);
                                         ++index;
                                         const AccuracyResult r = Evaluate(c);
-                                        Row& row = rows[noisy][c.Deep()];
+                                        Row& row = rows[noisy][c.Deep()][cable];
                                         ++row.Cases;
                                         if (!r.Fit) {
                                             ++row.Failed;
@@ -87,19 +87,21 @@ int main(int argc, char** argv)
     std::printf("\n| sweeps | cases | no fit | out of tolerance | worst f0 | worst depth | worst Q | 95 %% interval holds Q |\n"
                 "|---|---|---|---|---|---|---|---|\n");
     bool ok = true;
+    for (int cable = 0; cable < 2; ++cable)
     for (int noisy = 0; noisy < 2; ++noisy)
         for (int deep = 0; deep < 2; ++deep) {
-            const Row& row = rows[noisy][deep];
+            const Row& row = rows[noisy][deep][cable];
             ok = ok && row.Failed == 0 && row.OutOfTolerance == 0;
-            std::printf("| %s, %s | %d | %d | %d | %s | %.3f dB | %.2f %% | %.1f %% |\n", noisy ? "noisy" : "clean",
-                        deep ? "depth 55 dB" : "depth 6–40 dB", row.Cases, row.Failed, row.OutOfTolerance,
+            std::printf("| %s, %s, %s | %d | %d | %d | %s | %.3f dB | %.2f %% | %.1f %% |\n", cable ? "cable, reference fit" : "through",
+                        noisy ? "noisy" : "clean", deep ? "depth 55 dB" : "depth 6–40 dB", row.Cases, row.Failed, row.OutOfTolerance,
                         noisy ? Format("%.2f %% of BW", 100 * row.F0OfWidth).c_str()
                               : Format("%.3f ppm", row.F0Ppm).c_str(),
                         row.DepthDb, 100 * row.Q, 100.0 * row.Covered / std::max(1, row.Cases - row.Failed));
         }
-    for (int noisy = 0; noisy < 2; ++noisy)
-        for (int deep = 0; deep < 2; ++deep)
-            std::printf("worst Q (%s, %s): %s\n", noisy ? "noisy" : "clean", deep ? "deep" : "6-40 dB",
-                        rows[noisy][deep].Worst.c_str());
+    for (int cable = 0; cable < 2; ++cable)
+        for (int noisy = 0; noisy < 2; ++noisy)
+            for (int deep = 0; deep < 2; ++deep)
+                std::printf("worst Q (%s, %s, %s): %s\n", cable ? "fit" : "through", noisy ? "noisy" : "clean",
+                            deep ? "deep" : "6-40 dB", rows[noisy][deep][cable].Worst.c_str());
     return ok ? 0 : 1;
 }

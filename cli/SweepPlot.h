@@ -4,7 +4,7 @@
 // bandwidth edges, for people to check the fit by eye.
 #pragma once
 
-#include "Notch.h"
+#include "NotchFit.h"
 #include "SweepRows.h"
 #include "Touchstone.h"
 

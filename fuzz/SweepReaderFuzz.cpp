@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 const auto parts = sweep::ComponentsOf(fit, sweep::Fixture::Parallel, sweep.ReferenceOhm);
                 Check(!std::isnan(parts.CapacitanceF) && !std::isnan(parts.InductanceH));
             } catch (const sweep::SweepError& error) {
-                Check(error.Kind() != sweep::SweepErrorKind::BadSweep || sweep.FrequencyHz.front() <= 0);
+                Check(error.Kind() != sweep::SweepErrorKind::BadSweep || sweep.FrequencyHz.front() <= 0 || sweep.S21.size() < 4);
             }
         }
     } catch (const sweep::SweepError& error) {

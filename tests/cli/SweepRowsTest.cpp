@@ -41,11 +41,13 @@ std::map<std::string, std::optional<std::string>> Named(const TSweepResult& resu
     return cells;
 }
 
-// P = 1 0.5 0.1 0.3 1 at 1 … 5 kHz: bottom 3.17 kHz, 10.378 dB, BW 2.443 kHz,
-// Q 4.3 (worked out by hand beside the notch finder's tests).
-const std::string kWorked = "# KHZ S MA R 75\n1 0 0 1 0 0 0 0 0\n2 0 0 0.70710678118654752 0 0 0 0 0\n"
-                            "3 0 0 0.31622776601683794 0 0 0 0 0\n4 0 0 0.54772255750516611 0 0 0 0 0\n"
-                            "5 0 0 1 0 0 0 0 0\n";
+// A parallel circuit of Q 200 and 20 dB at 7.1 MHz, 101 points over f0 ± 5·W
+// in a file of R 75: its half-power width is f0·10/200 = 355 kHz.
+const std::string kWorked = [] {
+    std::string text = synthetic::NanoVnaSaver(
+        synthetic::Span(synthetic::Circuit::Of(synthetic::Fixture::Parallel, 7.1e6, 200, 20), 5, 0.1, 101));
+    return text.replace(text.find("R 50"), 4, "R 75");
+}();
 
 TEST(SweepRow, PutsTheNotchTextsThroughTheBatchArithmetic)
 {
@@ -59,16 +61,18 @@ TEST(SweepRow, PutsTheNotchTextsThroughTheBatchArithmetic)
     auto cells = Named(row, true);
 
     TMeasurement m;
-    m.Texts = {"", "1000", "", "3,17", "10,378", "75", "2000"};
+    m.Texts = {"", "1000", "", "7100,00", "20,000", "75", "2000"};
     const TResult batch = Compute(m, ",", 0.5L);
     const auto batchColumns = ResultColumns(true);
     for (std::size_t i = 0; i < batchColumns.size(); ++i) EXPECT_EQ(cells[batchColumns[i]], batch.Cells[i]) << batchColumns[i];
     EXPECT_EQ(cells["sweep"], file.Path());
-    EXPECT_EQ(cells["f_kHz"], "3,17");
-    EXPECT_EQ(cells["notch_dB"], "10,378");
+    EXPECT_EQ(cells["f_kHz"], "7100,00");
+    EXPECT_EQ(cells["notch_dB"], "20,000");
     EXPECT_EQ(cells["Z_ohm"], "75");
-    EXPECT_EQ(cells["BW_kHz"], "2,443");
-    EXPECT_EQ(cells["Q_bandwidth"], "4,3");
+    ASSERT_TRUE(cells["BW_kHz"]);
+    std::string width = *cells["BW_kHz"];
+    EXPECT_NEAR(std::stod(width.replace(width.find(','), 1, ".")), 355, 0.001);
+    EXPECT_EQ(cells["Q_bandwidth"], "200");
     EXPECT_EQ(cells["bandwidth_error"], std::nullopt);
     EXPECT_EQ(row.Failed, batch.Failed);
 
@@ -81,13 +85,13 @@ TEST(SweepRow, PutsTheNotchTextsThroughTheBatchArithmetic)
 // h ≤ BW/10 and h ≤ f0/(2Q); 1.5 %).
 TEST(SweepRow, BothEstimatesGiveTheCircuitQ)
 {
-    using synthetic::TFixture;
-    for (const TFixture fixture : {TFixture::fxParallel, TFixture::fxSeries}) {
-        const auto circuit = synthetic::TCircuit::Of(fixture, 7.1e6, 180, 26);
+    using synthetic::Fixture;
+    for (const Fixture fixture : {Fixture::Parallel, Fixture::Series}) {
+        const auto circuit = synthetic::Circuit::Of(fixture, 7.1e6, 180, 26);
         const double perBandwidth = std::max(10.0, 2 / circuit.Bottom());
         const TTempFile file("circuit.s2p", synthetic::NanoVnaSdCard(synthetic::Sweep(circuit, perBandwidth)));
         TSweepOptions options;
-        options.Circuit = fixture == TFixture::fxParallel ? measure::TCircuit::ccParallel : measure::TCircuit::ccSeries;
+        options.Circuit = fixture == Fixture::Parallel ? measure::TCircuit::ccParallel : measure::TCircuit::ccSeries;
         options.Mode = measure::TEntryMode::emInductance;
         options.Component = synthetic::Format("%.6f", circuit.InductanceH * 1e6);
         auto cells = Named(ComputeSweep(file.Path(), options));
@@ -134,29 +138,16 @@ TEST_P(ErrorRowTest, HoldsOnlyWhatWasGivenAndWhy)
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ErrorRowTest,
-    testing::Values(TErrorRowCase{"Missing", "", "bad-sweep", ": cannot be read"},
+    testing::Values(TErrorRowCase{"Missing", "", "bad-sweep", ": cannot be read: No such file or directory"},
                     TErrorRowCase{"Malformed", "# HZ S MA\n1 0 0 1 0 0 0 0 0\n2 0 0 O.5 0 0 0 0 0\n", "bad-sweep",
                                   ":3: 'O.5' is not a number"},
                     TErrorRowCase{"NoNotch", "# HZ S MA\n1 0 0 1 0 0 0 0 0\n2 0 0 1 0 0 0 0 0\n3 0 0 1 0 0 0 0 0\n",
-                                  "no-notch", ": no point lies below |S21| = 1 (0 dB)"},
-                    TErrorRowCase{"NotchAtTheEnd", "# HZ S MA\n1 0 0 1 0 0 0 0 0\n2 0 0 0.5 0 0 0 0 0\n3 0 0 0.1 0 0 0 0 0\n",
-                                  "notch-outside-sweep", ": the lowest point is the first or the last point of the sweep"}),
+                                  "no-notch", ": no point lies below |S21| = 1 (0 dB): the sweep lies above 0 dB; "
+                                  "--reference fit fits the through level (a gain or loss outside the calibration)"},
+                    TErrorRowCase{"NotchBelowTheSweep",
+                                  synthetic::NanoVnaSaver(synthetic::SweepRange(
+                                      synthetic::Circuit::Of(synthetic::Fixture::Parallel, 7.1e6, 220, 30), 7.3e6, 8e6, 0.01e6)),
+                                  "notch-outside-sweep", ": the fitted notch lies outside the sweep"}),
     [](const auto& info) { return std::string(info.param.Name); });
-
-// Half power is never reached on the left: the bandwidth is missing, the rest stands.
-TEST(SweepRow, KeepsTheNotchWithoutABandwidth)
-{
-    const TTempFile file("left.s2p", "# KHZ S MA\n1 0 0 0.7 0 0 0 0 0\n2 0 0 0.3 0 0 0 0 0\n3 0 0 0.5 0 0 0 0 0\n"
-                                     "4 0 0 1 0 0 0 0 0\n");
-    TSweepOptions options;
-    options.Component = "500";
-    const TSweepResult row = ComputeSweep(file.Path(), options);
-    auto cells = Named(row);
-    EXPECT_FALSE(row.Failed);
-    EXPECT_TRUE(cells["Q_circuit"]);
-    EXPECT_EQ(cells["BW_kHz"], std::nullopt);
-    EXPECT_EQ(cells["Q_bandwidth"], std::nullopt);
-    EXPECT_EQ(cells["bandwidth_error"], "bandwidth-outside-sweep");
-}
 
 } // namespace
