@@ -19,7 +19,6 @@ namespace {
 
 using Complex = std::complex<double>;
 constexpr double kPi = std::numbers::pi;
-constexpr Complex kJ(0, 1);
 
 // The thresholds that tell a notch from other responses.
 //
@@ -64,7 +63,6 @@ struct Model {
         const Complex w(0, Q * (nu / Rho - Rho / nu));
         return (1.0 + w) / (1.0 + N + w);
     }
-    Complex At(double nu) const { return Through(nu) * Shape(nu); }
 };
 
 struct Data {
@@ -72,6 +70,53 @@ struct Data {
     std::vector<Complex> S;
     std::vector<double> InverseSigma;
 };
+
+// The most parameters: f0, Q, N, k, φ, τ.
+constexpr int kMostParameters = 6;
+using Normal = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, 0, kMostParameters, kMostParameters>;
+using Step = Eigen::Matrix<double, Eigen::Dynamic, 1, 0, kMostParameters, 1>;
+
+// The model at ν, written out in real arithmetic: the shape
+// (1 + jw)/(1 + N + jw) = ((1 + N + w²) + jNw)/((1 + N)² + w²), w = Qx.
+struct Point {
+    double W, A, InverseD;  // w, 1 + N, 1/((1 + N)² + w²)
+    Complex K, Shape;       // the through level and the shape
+
+    Point(const Model& m, double nu, bool turns)
+    {
+        W = m.Q * (nu / m.Rho - m.Rho / nu);
+        A = 1 + m.N;
+        InverseD = 1 / (A * A + W * W);
+        Shape = Complex((A + W * W) * InverseD, m.N * W * InverseD);
+        if (turns) {
+            const double angle = m.Phase + m.Theta * (nu - 1);
+            K = Complex(m.Gain * std::cos(angle), -m.Gain * std::sin(angle));
+        } else {
+            K = m.Gain;
+        }
+    }
+    Complex Value() const { return K * Shape; }
+};
+
+// The weighted residual of one point and its derivatives by the layout's parameters.
+Complex Linearised(const Model& m, Layout layout, double nu, double weight, Complex measured, Complex* d)
+{
+    const Point point(m, nu, layout.FitPhase);
+    const Complex k = point.K * weight;
+    const Complex model = k * point.Shape;
+    // N/(1 + N + jw)² = N·((1 + N)² − w² − 2j(1 + N)w)/((1 + N)² + w²)².
+    const double a = point.A, w = point.W, inv2 = point.InverseD * point.InverseD;
+    const Complex g = k * Complex(m.N * (a * a - w * w) * inv2, -2 * m.N * a * w * inv2);  // k·dS/d(jw)
+    d[0] = g * Complex(0, -m.Q * (nu / (m.Rho * m.Rho) + 1 / nu));
+    d[1] = g * Complex(0, w);
+    d[2] = -g * Complex(1, w);
+    if (layout.FitGain) d[layout.Gain()] = model;
+    if (layout.FitPhase) {
+        d[layout.Phase()] = Complex(model.imag(), -model.real());
+        d[layout.Delay()] = d[layout.Phase()] * (nu - 1);
+    }
+    return model - measured * weight;
+}
 
 class Residuals {
 public:
@@ -104,7 +149,7 @@ public:
     {
         const Model m = ModelOf(p);
         for (std::size_t i = 0; i < data_.Nu.size(); ++i) {
-            const Complex r = (m.At(data_.Nu[i]) - data_.S[i]) * data_.InverseSigma[i];
+            const Complex r = (Point(m, data_.Nu[i], layout_.FitPhase).Value() - data_.S[i]) * data_.InverseSigma[i];
             fvec[2 * i] = r.real();
             fvec[2 * i + 1] = r.imag();
         }
@@ -114,25 +159,12 @@ public:
     int df(const Eigen::VectorXd& p, Eigen::MatrixXd& jac) const
     {
         const Model m = ModelOf(p);
-        const auto set = [&](std::size_t i, int column, Complex d) {
-            jac(2 * i, column) = d.real();
-            jac(2 * i + 1, column) = d.imag();
-        };
+        Complex d[kMostParameters];
         for (std::size_t i = 0; i < data_.Nu.size(); ++i) {
-            const double nu = data_.Nu[i];
-            const double x = nu / m.Rho - m.Rho / nu;
-            const Complex w(0, m.Q * x);
-            const Complex d = 1.0 + m.N + w;
-            const Complex k = m.Through(nu) * data_.InverseSigma[i];
-            const Complex dsdw = m.N / (d * d);
-            const Complex model = k * (1.0 + w) / d;
-            set(i, 0, k * dsdw * kJ * m.Q * (-nu / (m.Rho * m.Rho) - 1 / nu));
-            set(i, 1, k * dsdw * w);
-            set(i, 2, -k * (1.0 + w) / (d * d) * m.N);
-            if (layout_.FitGain) set(i, layout_.Gain(), model);
-            if (layout_.FitPhase) {
-                set(i, layout_.Phase(), -kJ * model);
-                set(i, layout_.Delay(), -kJ * (nu - 1) * model);
+            Linearised(m, layout_, data_.Nu[i], data_.InverseSigma[i], data_.S[i], d);
+            for (int column = 0; column < layout_.Count(); ++column) {
+                jac(2 * i, column) = d[column].real();
+                jac(2 * i + 1, column) = d[column].imag();
             }
         }
         return 0;
@@ -407,27 +439,90 @@ void Subset(const Data& data, std::vector<double>& nu, std::vector<Complex>& s, 
     }
 }
 
+// One pass over all points: the sum of the squared weighted residuals and
+// the normal equations JᵀJ and Jᵀr of the layout's parameters. The Jacobian
+// itself (2n × p) is never stored.
+double Accumulate(const Data& data, const Model& m, Layout layout, Normal& normal, Step& gradient)
+{
+    const int count = layout.Count();
+    double jj[kMostParameters][kMostParameters] = {};
+    double jr[kMostParameters] = {};
+    double sum = 0;
+    Complex d[kMostParameters];
+    for (std::size_t i = 0; i < data.Nu.size(); ++i) {
+        const Complex r = Linearised(m, layout, data.Nu[i], data.InverseSigma[i], data.S[i], d);
+        sum += std::norm(r);
+        for (int u = 0; u < count; ++u) {
+            for (int v = u; v < count; ++v) jj[u][v] += d[u].real() * d[v].real() + d[u].imag() * d[v].imag();
+            jr[u] += d[u].real() * r.real() + d[u].imag() * r.imag();
+        }
+    }
+    normal.resize(count, count);
+    gradient.resize(count);
+    for (int u = 0; u < count; ++u) {
+        for (int v = u; v < count; ++v) normal(u, v) = normal(v, u) = jj[u][v];
+        gradient[u] = jr[u];
+    }
+    return sum;
+}
+
+// Levenberg–Marquardt steps on the normal equations from a point already
+// near the least squares (the fit of a subset of the points): each step one
+// pass over the points, p × p systems solved by Eigen. Leaves the normal
+// equations at the point returned in `normal`, for the covariance.
+Eigen::VectorXd Polish(const Residuals& residuals, const Data& data, Layout layout, Eigen::VectorXd p, Normal& normal)
+{
+    Step gradient;
+    double cost = Accumulate(data, residuals.ModelOf(p), layout, normal, gradient);
+    if (!std::isfinite(cost)) return p;
+    double lambda = 1e-4;
+    Normal trialNormal;
+    Step trialGradient;
+    for (int step = 0; step < 50; ++step) {
+        Normal damped = normal;
+        damped.diagonal() += lambda * normal.diagonal().cwiseMax(1e-300);
+        const Step delta = damped.ldlt().solve(-gradient);
+        if (!delta.allFinite()) break;
+        // The decrease the linearised model expects: a step that expects
+        // almost none moves the parameters by a tiny part of their uncertainty.
+        const double expected = -(2 * delta.dot(gradient) + delta.dot(normal * delta));
+        if (!(expected > 1e-10 * cost)) break;
+        const Eigen::VectorXd trial = p + delta;
+        const double trialCost = Accumulate(data, residuals.ModelOf(trial), layout, trialNormal, trialGradient);
+        if (std::isfinite(trialCost) && trialCost <= cost) {
+            p = trial;
+            cost = trialCost;
+            normal = trialNormal;
+            gradient = trialGradient;
+            lambda = std::max(lambda / 10, 1e-12);
+        } else {
+            lambda *= 10;
+            if (lambda > 1e10) break;
+        }
+    }
+    return p;
+}
+
 // σ² = σ_floor² + (ε·|model|)², per real component, fitted to the squared
 // residuals weighted by the present σ⁴ (each squared residual scatters by its variance).
-void Reweight(const Residuals& residuals, const Eigen::VectorXd& p, Data& data, double gain)
+void Reweight(const Model& m, Layout layout, Data& data)
 {
-    const Model m = residuals.ModelOf(p);
     const std::size_t n = data.Nu.size();
     double s00 = 0, s01 = 0, s11 = 0, r0 = 0, r1 = 0;
-    std::vector<double> power(n), half(n);
     for (std::size_t i = 0; i < n; ++i) {
-        const Complex model = m.At(data.Nu[i]);
-        power[i] = std::norm(model);
-        half[i] = std::norm(model - data.S[i]) / 2;
+        const Complex model = Point(m, data.Nu[i], layout.FitPhase).Value();
+        const double power = std::norm(model);
+        const double half = std::norm(model - data.S[i]) / 2;
         const double v = 1 / (data.InverseSigma[i] * data.InverseSigma[i]);
         const double w = 1 / (v * v);
         s00 += w;
-        s01 += w * power[i];
-        s11 += w * power[i] * power[i];
-        r0 += w * half[i];
-        r1 += w * power[i] * half[i];
+        s01 += w * power;
+        s11 += w * power * power;
+        r0 += w * half;
+        r1 += w * power * half;
+        data.InverseSigma[i] = power;  // until the new σ is known
     }
-    const double least = 1e-24 * gain * gain;
+    const double least = 1e-24 * m.Gain * m.Gain;
     double floor2 = 0, ratio2 = 0;
     const double det = s00 * s11 - s01 * s01;
     if (det > 0 && std::isfinite(det)) {
@@ -446,7 +541,7 @@ void Reweight(const Residuals& residuals, const Eigen::VectorXd& p, Data& data, 
     }
     floor2 = std::max(std::isfinite(floor2) ? floor2 : 0, least);
     ratio2 = std::isfinite(ratio2) ? std::max(ratio2, 0.0) : 0;
-    for (std::size_t i = 0; i < n; ++i) data.InverseSigma[i] = 1 / std::sqrt(floor2 + ratio2 * power[i]);
+    for (std::size_t i = 0; i < n; ++i) data.InverseSigma[i] = 1 / std::sqrt(floor2 + ratio2 * data.InverseSigma[i]);
 }
 
 Eigen::VectorXd Minimise(Residuals residuals, Eigen::VectorXd p)
@@ -555,6 +650,7 @@ NotchFit FitNotch(const Sweep& sweep, Reference reference, std::string_view file
     Eigen::VectorXd p = ParametersOf(start, layout);
     initialWeights(data);
     const Residuals residuals(data, layout, start);
+    Normal normal;
     if (n > kCoarse) {
         Data coarse;
         std::size_t lowestAt = 0;
@@ -570,30 +666,39 @@ NotchFit FitNotch(const Sweep& sweep, Reference reference, std::string_view file
         const Residuals few(coarse, layout, start);
         p = Minimise(few, p);
         for (int pass = 0; pass < 2; ++pass) {
-            Reweight(few, p, coarse, few.ModelOf(p).Gain);
+            Reweight(few.ModelOf(p), layout, coarse);
             p = Minimise(few, p);
         }
-        Reweight(residuals, p, data, residuals.ModelOf(p).Gain);
-        p = Minimise(residuals, p);
+        // The last pass on all points, from the subset's least squares:
+        // a few steps on the normal equations.
+        Reweight(residuals.ModelOf(p), layout, data);
+        p = Polish(residuals, data, layout, p, normal);
     } else {
         p = Minimise(residuals, p);
         for (int pass = 0; pass < 3; ++pass) {
-            Reweight(residuals, p, data, residuals.ModelOf(p).Gain);
+            Reweight(residuals.ModelOf(p), layout, data);
             p = Minimise(residuals, p);
         }
+        Step gradient;
+        Accumulate(data, residuals.ModelOf(p), layout, normal, gradient);
     }
     const Model m = residuals.ModelOf(p);
 
-    // The covariance s²·(JᵀJ)⁻¹ of the weighted residuals.
+    // The covariance s²·(JᵀJ)⁻¹ of the weighted residuals, and the residual
+    // relative to the through level; the lowest point below it.
     const int count = layout.Count();
-    Eigen::VectorXd fvec(2 * n);
-    residuals(p, fvec);
-    Eigen::MatrixXd jac(2 * n, count);
-    residuals.df(p, jac);
+    double weighted = 0, sum = 0;
+    double lowestBelowThrough = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < n; ++i) {
+        const Point point(m, data.Nu[i], layout.FitPhase);
+        const Complex error = point.K * point.Shape - data.S[i];
+        sum += std::norm(error);
+        weighted += std::norm(error) * data.InverseSigma[i] * data.InverseSigma[i];
+        lowestBelowThrough = std::min(lowestBelowThrough, std::norm(data.S[i]) / std::norm(point.K));
+    }
     const double dof = static_cast<double>(2 * n) - count;
-    const double s2 = fvec.squaredNorm() / dof;
-    const Eigen::MatrixXd normal = jac.transpose() * jac;
-    const Eigen::MatrixXd covariance = s2 * normal.ldlt().solve(Eigen::MatrixXd::Identity(count, count));
+    const double s2 = weighted / dof;
+    const Normal covariance = s2 * normal.ldlt().solve(Normal::Identity(count, count));
 
     NotchFit fit;
     fit.F0Hz = m.Rho * fm;
@@ -608,8 +713,6 @@ NotchFit FitNotch(const Sweep& sweep, Reference reference, std::string_view file
     fit.LowHz = fit.F0Hz * (root - c / 2);
     fit.HighHz = fit.F0Hz * (root + c / 2);
     fit.QHalfWidth95 = 1.96 * m.Q * std::sqrt(std::max(covariance(1, 1), 0.0));
-    double sum = 0;
-    for (std::size_t i = 0; i < n; ++i) sum += std::norm(m.At(data.Nu[i]) - data.S[i]);
     fit.ResidualRms = std::sqrt(sum / static_cast<double>(n)) / m.Gain;
 
     const bool finite = std::isfinite(fit.F0Hz) && std::isfinite(fit.Q) && std::isfinite(fit.N)
@@ -620,9 +723,6 @@ NotchFit FitNotch(const Sweep& sweep, Reference reference, std::string_view file
     if (!finite) Fail(SweepErrorKind::NotOneNotch, fileName, "the fit finds no notch of this shape");
 
     // The sweep must show the notch.
-    double lowestBelowThrough = std::numeric_limits<double>::infinity();
-    for (std::size_t i = 0; i < n; ++i)
-        lowestBelowThrough = std::min(lowestBelowThrough, std::norm(data.S[i] / m.Through(data.Nu[i])));
     if (!(lowestBelowThrough <= kLowestSampleBelowThrough))
         Fail(SweepErrorKind::NoNotch, fileName, "no point lies 3 dB below the through level: the sweep shows no notch");
     const double halfway = 1 / (1 + m.N);  // |S21/K|² halfway in dB from the floor to the through level
