@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SweepDrop.h"
 
-#include "Notch.h"
+#include "NotchFit.h"
 #include "SweepErrors.h"
+#include "SweepFile.h"
 #include "SweepTexts.h"
 #include "TForm10.h"
 #include "Touchstone.h"
 
 #include <QDropEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QScopedValueRollback>
@@ -16,9 +16,6 @@
 #include <QUrl>
 
 namespace {
-
-// A sweep of a million points is 70 MB; a bigger file is no sweep to read whole.
-constexpr qint64 kLargestSweepFile = 256 * 1024 * 1024;
 
 // The files a drag carries, if it carries local files only.
 QList<QUrl> DroppedFiles(const QMimeData* mime)
@@ -70,17 +67,19 @@ QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), 
 
 // Why the file gives no notch, in the window's language; the file's name is
 // the part a report may shorten.
-TReportText ReportOf(const QString& name, const sweep::ESweepError& error)
+TReportText ReportOf(const QString& name, const sweep::SweepError& error)
 {
     const QString line = error.Line() > 0 ? QStringLiteral(" (Zeile %1)").arg(error.Line()) : QString();
     switch (error.Kind()) {
-    case sweep::TSweepErrorKind::skNoNotch:
+    case sweep::SweepErrorKind::NoNotch:
         return {QStringLiteral("„"), name, QStringLiteral("“ enthält keine Kerbe: kein Messpunkt liegt unter dem Bezugspegel.")};
-    case sweep::TSweepErrorKind::skNotchOutsideSweep:
+    case sweep::SweepErrorKind::NotchOutsideSweep:
         return {QStringLiteral("„"), name,
                 QStringLiteral("“: Der tiefste Messpunkt ist der erste oder letzte, die Kerbe liegt nicht im Sweep.")};
-    case sweep::TSweepErrorKind::skBadSweep:
-    case sweep::TSweepErrorKind::skBandwidthOutsideSweep: break;
+    case sweep::SweepErrorKind::NotOneNotch:
+        return {QStringLiteral("„"), name,
+                QStringLiteral("“ zeigt keine einzelne Kerbe: ") + FromUtf8(error.Reason()) + QStringLiteral(".")};
+    case sweep::SweepErrorKind::BadSweep: break;
     }
     return {QStringLiteral("„"), name,
             QStringLiteral("“ ist keine lesbare Touchstone-Datei mit S21") + line + QStringLiteral(": ")
@@ -115,24 +114,15 @@ void TForm10::SweepDropped(const QList<QUrl>& files)
         }
         const QString path = files.front().toLocalFile();
         const QString name = QFileInfo(path).fileName();
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly) || file.size() > kLargestSweepFile) {
-            const QString why = file.isOpen() ? QStringLiteral("“ ist zu groß für einen Sweep.")
-                                              : QStringLiteral("“ lässt sich nicht lesen.");
-            report({QStringLiteral("„"), name, why});
-            return;
-        }
-        const QByteArray bytes = file.readAll();
         const std::string fileName = name.toStdString();
         try {
-            const sweep::TSweep sweep =
-                sweep::ReadTouchstone(std::string_view(bytes.constData(), std::size_t(bytes.size())), fileName,
-                                      {.Transmission = true});
-            const sweep::TNotch notch = sweep::FindNotch(sweep, sweep::TReference::rfThrough, fileName);
+            const sweep::Sweep sweep = sweep::ReadTouchstone(sweep::ReadSweepFile(path.toStdString(), fileName), fileName,
+                                                               {.Transmission = true});
+            const sweep::NotchFit notch = sweep::FitNotch(sweep, sweep::Reference::Through, fileName);
             const std::string separator = FDecimalSeparator.toStdString();
             Field(measure::fdFrequency)->setText(FromUtf8(sweep::FrequencyKhzText(notch, separator)));
             Field(measure::fdNotch)->setText(FromUtf8(sweep::DepthDbText(notch, separator)));
-        } catch (const sweep::ESweepError& error) {
+        } catch (const sweep::SweepError& error) {
             report(ReportOf(name, error));
             return;
         }

@@ -37,9 +37,9 @@ Schema Schema::Sweep(bool withNotchRange)
 {
     Schema schema;
     schema.known_ = withNotchRange ? ColumnsOf({ColumnGroup::SweepFile, ColumnGroup::Input, ColumnGroup::Result,
-                                                ColumnGroup::NotchRange, ColumnGroup::Bandwidth})
+                                                ColumnGroup::NotchRange, ColumnGroup::Fit})
                                    : ColumnsOf({ColumnGroup::SweepFile, ColumnGroup::Input, ColumnGroup::Result,
-                                                ColumnGroup::Bandwidth});
+                                                ColumnGroup::Fit});
     return schema;
 }
 

@@ -19,7 +19,7 @@ enum class ColumnGroup : unsigned char {
     Input,       // a measurement's texts, as read (and the computed component)
     Result,      // the window's results and its message
     NotchRange,  // with --notch-error
-    Bandwidth,   // a sweep's width at half power
+    Fit,         // a sweep's notch as fitted over every point
 };
 
 struct ColumnSpec {
@@ -46,9 +46,12 @@ inline constexpr std::array kColumns{
     ColumnSpec{"Q_coil_min", ColumnGroup::NotchRange},
     ColumnSpec{"Q_coil_max", ColumnGroup::NotchRange},
     ColumnSpec{"range_error", ColumnGroup::NotchRange},
-    ColumnSpec{"BW_kHz", ColumnGroup::Bandwidth},
-    ColumnSpec{"Q_bandwidth", ColumnGroup::Bandwidth},
-    ColumnSpec{"bandwidth_error", ColumnGroup::Bandwidth},
+    ColumnSpec{"BW_kHz", ColumnGroup::Fit},
+    ColumnSpec{"Q_bandwidth", ColumnGroup::Fit},
+    ColumnSpec{"Q_bandwidth_uncertainty", ColumnGroup::Fit},
+    ColumnSpec{"fit_rms", ColumnGroup::Fit},
+    ColumnSpec{"C_fit_pF", ColumnGroup::Fit},
+    ColumnSpec{"L_fit_uH", ColumnGroup::Fit},
 };
 
 using Column = std::size_t;  // a place in kColumns

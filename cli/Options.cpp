@@ -53,7 +53,7 @@ const std::array kOptions{
     OptionSpec{"--series", "", "Series circuit (default: parallel)", kSingle | kSweep, 0, "", &CommandLine::Series},
     OptionSpec{"--sweep", "FILE...", "Touchstone files of swept notches, one row each", kSweep, 0, "", &CommandLine::Sweeps},
     OptionSpec{"--plot", "FILE.svg", "A picture of the notch of the one --sweep file, as SVG", kSweep, 0, "", &CommandLine::Plot, Range::OneSweepFile},
-    OptionSpec{"--reference", "through|ends", "The level the notch is measured from: through (the default; 0 dB, a through-calibrated analyser) or ends (the mean of the first and last point)", kSweep, 0, "", &CommandLine::Reference, Range::Choice, {"through", "ends"}},
+    OptionSpec{"--reference", "through|fit|ends", "The through level the notch is measured from: through (the default; 0 dB, an analyser calibrated at the fixture's ports), fit (gain, phase and cable delay fitted with the notch) or ends (the mean level of the first and last point; phase and delay fitted)", kSweep, 0, "", &CommandLine::Reference, Range::Choice, {"through", "fit", "ends"}},
     OptionSpec{"--transmission", "", "Take a 1-port file's one parameter as S21 (a transmission trace)", kSweep, 0, "", &CommandLine::Transmission},
     OptionSpec{"--skip-lines", "N", "Lines before the batch's header row (a title), not read", kBatch, 0, "", &CommandLine::SkipLines, Range::Count},
     OptionSpec{"--separator", ".|,", "Decimal separator of the numbers, in and out (default: a batch's own, the comma in ;-delimited text, else the point)", kSingle | kBatch | kSweep, 0, "", &CommandLine::Separator, Range::Choice, {".", ","}},

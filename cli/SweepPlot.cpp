@@ -88,14 +88,14 @@ double Db(double power, double floorDb) { return power > 0 ? std::max(10 * std::
 
 } // namespace
 
-std::string SweepPlotSvg(const sweep::TSweep& sweep, const sweep::TNotch& notch, const std::string& title)
+std::string SweepPlotSvg(const sweep::Sweep& sweep, const sweep::NotchFit& notch, const std::string& title)
 {
     const auto& f = sweep.FrequencyHz;
     const TUnit unit = FrequencyUnit(f.back());
     // The level axis: from below the bottom to above the highest point and the reference.
-    double lowest = Db(notch.BottomPower, -400);
-    double highest = std::max(Db(notch.ReferencePower, -400), lowest + 1);
-    for (const double p : sweep.Power) highest = std::max(highest, Db(p, -400));
+    double lowest = Db(notch.FloorPower(), -400);
+    double highest = std::max(Db(notch.ThroughPower(), -400), lowest + 1);
+    for (std::size_t i = 0; i < f.size(); ++i) highest = std::max(highest, Db(sweep.Power(i), -400));
     const double yStep = TickStep(highest - lowest);
     // Room below the bottom for its marker.
     const double y0 = std::floor((lowest - 0.05 * (highest - lowest)) / yStep) * yStep;
@@ -140,41 +140,40 @@ std::string SweepPlotSvg(const sweep::TSweep& sweep, const sweep::TNotch& notch,
            + ") rotate(-90)\" text-anchor=\"middle\">|S21| (dB)</text>\n</g>\n";
 
     // The half-power level and the bandwidth edges.
-    const double halfDb = Db(notch.HalfPower, y0);
+    const double halfDb = Db(notch.HalfPower(), y0);
     svg += "<g class=\"half-power\" stroke=\"#1f77b4\" stroke-dasharray=\"6 4\" stroke-width=\"1.5\">\n<line x1=\""
            + Num(kLeft) + "\" y1=\"" + Num(plot.Y(halfDb)) + "\" x2=\"" + Num(kWidth - kRight) + "\" y2=\""
            + Num(plot.Y(halfDb)) + "\"/>\n";
-    if (notch.Bandwidth) {
-        for (const double edge : {notch.Bandwidth->LowHz, notch.Bandwidth->HighHz})
+    {
+        for (const double edge : {notch.LowHz, notch.HighHz})
             svg += "<line class=\"edge\" x1=\"" + Num(plot.X(edge / unit.Scale)) + "\" y1=\"" + Num(kTop) + "\" x2=\""
                    + Num(plot.X(edge / unit.Scale)) + "\" y2=\"" + Num(kHeight - kBottom) + "\"/>\n";
     }
     svg += "</g>\n<text x=\"" + Num(kWidth / 2) + "\" y=\"" + Num(kTop - 10)
            + "\" text-anchor=\"middle\" fill=\"#1f77b4\">dashed: the half-power level, "
            + sweep::FixedText(halfDb, 2, ".") + " dB"
-           + (notch.Bandwidth ? ", and the bandwidth " + sweep::BandwidthKhzText(*notch.Bandwidth, ".") + " kHz between its edges"
-                              : std::string(", not crossed on both sides"))
+           + ", and the bandwidth " + sweep::BandwidthKhzText(notch, ".") + " kHz between its edges"
            + "</text>\n";
 
     // The sweep: a line through all points, a marker on each while they can be told apart.
     svg += "<polyline class=\"sweep\" fill=\"none\" stroke=\"#333333\" stroke-width=\"1.2\" points=\"";
     for (std::size_t i = 0; i < f.size(); ++i) {
         if (i) svg += ' ';
-        svg += Num(plot.X(f[i] / unit.Scale)) + "," + Num(plot.Y(Db(sweep.Power[i], y0)));
+        svg += Num(plot.X(f[i] / unit.Scale)) + "," + Num(plot.Y(Db(sweep.Power(i), y0)));
     }
     svg += "\"/>\n";
     if (f.size() <= kMostMarkers) {
         const std::string radius = f.size() <= 100 ? "3" : "1.8";
         svg += "<g class=\"points\" fill=\"#333333\">\n";
         for (std::size_t i = 0; i < f.size(); ++i)
-            svg += "<circle cx=\"" + Num(plot.X(f[i] / unit.Scale)) + "\" cy=\"" + Num(plot.Y(Db(sweep.Power[i], y0)))
+            svg += "<circle cx=\"" + Num(plot.X(f[i] / unit.Scale)) + "\" cy=\"" + Num(plot.Y(Db(sweep.Power(i), y0)))
                    + "\" r=\"" + radius + "\"/>\n";
         svg += "</g>\n";
     }
 
     // The interpolated bottom.
-    const double bx = plot.X(notch.BottomHz / unit.Scale);
-    const double by = plot.Y(Db(notch.BottomPower, y0));
+    const double bx = plot.X(notch.F0Hz / unit.Scale);
+    const double by = plot.Y(Db(notch.FloorPower(), y0));
     svg += "<circle class=\"bottom\" cx=\"" + Num(bx) + "\" cy=\"" + Num(by)
            + "\" r=\"6\" fill=\"none\" stroke=\"#d62728\" stroke-width=\"2\"/>\n";
     svg += "<text x=\"" + Num(bx + 10) + "\" y=\"" + Num(std::min(by, kHeight - kBottom - 8.0)) + "\" fill=\"#d62728\" "

@@ -4,7 +4,7 @@
 // bandwidth edges, for people to check the fit by eye.
 #pragma once
 
-#include "Notch.h"
+#include "NotchFit.h"
 #include "SweepRows.h"
 #include "Touchstone.h"
 
@@ -13,7 +13,7 @@
 namespace cli {
 
 // title: what the picture shows first (the file and both Q estimates); UTF-8, escaped here.
-std::string SweepPlotSvg(const sweep::TSweep& sweep, const sweep::TNotch& notch, const std::string& title);
+std::string SweepPlotSvg(const sweep::Sweep& sweep, const sweep::NotchFit& notch, const std::string& title);
 
 // Writes the picture of a sweep's row to plotFile, its title naming the file
 // and both Q estimates. Throws UsageError when the row has no notch to draw or

@@ -1,23 +1,31 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SweepRows.h"
 
+#include "NotchFormulas.h"
 #include "SweepErrors.h"
+#include "SweepFile.h"
 #include "SweepTexts.h"
-
-#include <fstream>
-#include <sstream>
+#include "TextToNumber.h"
 
 namespace cli {
 namespace {
 
-std::string ReadFile(const std::string& fileName)
+// The circuit that gives the fitted notch with the row's Z: C and L, so that a
+// wrong typed component or Z shows beside the typed one.
+void PutFittedComponents(Row& row, const sweep::NotchFit& fit, const Measurement& m, const std::string& separator)
 {
-    std::ifstream in(fileName, std::ios::binary);
-    std::ostringstream text;
-    if (in) text << in.rdbuf();
-    if (!in || in.bad())
-        throw sweep::ESweepError(sweep::TSweepErrorKind::skBadSweep, fileName, 0, "cannot be read");
-    return text.str();
+    measure::Extended z = 0;
+    try {
+        z = measure::TextToExtended(m[Col("Z_ohm")], separator);
+    } catch (const std::exception&) {
+        return;  // the row's own message says why Z is no number
+    }
+    if (!(z > 0)) return;
+    const sweep::Fixture fixture =
+        m.Circuit == measure::TCircuit::ccParallel ? sweep::Fixture::Parallel : sweep::Fixture::Series;
+    const sweep::Components fitted = sweep::ComponentsOf(fit, fixture, static_cast<double>(z));
+    row[Col("C_fit_pF")] = measure::PicofaradText(fitted.CapacitanceF, separator);
+    row[Col("L_fit_uH")] = measure::MicrohenryText(fitted.InductanceH, separator);
 }
 
 } // namespace
@@ -29,21 +37,21 @@ SweepResult ComputeSweep(const std::string& fileName, const SweepOptions& option
     SweepResult result;
     Row& row = result.Cells;
     try {
-        sweep::TSweep sweep = sweep::ReadTouchstone(ReadFile(fileName), fileName, {options.Transmission});
-        sweep::TNotch notch = sweep::FindNotch(sweep, options.Reference, fileName);
-        m[Col("f_kHz")] = sweep::FrequencyKhzText(notch, separator);
-        m[Col("notch_dB")] = sweep::DepthDbText(notch, separator);
+        sweep::Sweep sweep =
+            sweep::ReadTouchstone(sweep::ReadSweepFile(fileName, fileName), fileName, {options.Transmission});
+        sweep::NotchFit fit = sweep::FitNotch(sweep, options.Reference, fileName);
+        m[Col("f_kHz")] = sweep::FrequencyKhzText(fit, separator);
+        m[Col("notch_dB")] = sweep::DepthDbText(fit, separator);
         if (m[Col("Z_ohm")].empty()) m[Col("Z_ohm")] = sweep::ShortestText(sweep.ReferenceOhm, separator);
         row = Compute(m, options.Decimal, options.NotchError);
-        if (notch.Bandwidth) {
-            row[Col("BW_kHz")] = sweep::BandwidthKhzText(*notch.Bandwidth, separator);
-            row[Col("Q_bandwidth")] = sweep::BandwidthQText(*notch.Bandwidth, separator);
-        } else {
-            row[Col("bandwidth_error")] = std::string(KindToken(sweep::TSweepErrorKind::skBandwidthOutsideSweep));
-        }
+        row[Col("BW_kHz")] = sweep::BandwidthKhzText(fit, separator);
+        row[Col("Q_bandwidth")] = sweep::QText(fit.Q, separator);
+        row[Col("Q_bandwidth_uncertainty")] = sweep::QText(fit.QHalfWidth95, separator);
+        row[Col("fit_rms")] = sweep::FixedText(fit.ResidualRms, 6, separator);
+        PutFittedComponents(row, fit, m, separator);
         result.Sweep = std::move(sweep);
-        result.Notch = std::move(notch);
-    } catch (const sweep::ESweepError& error) {
+        result.Notch = std::move(fit);
+    } catch (const sweep::SweepError& error) {
         // An error row: the file, what was given, and why there is nothing else.
         row = Row{};
         row.Failed = true;

@@ -6,7 +6,7 @@
 
 #include "Columns.h"
 #include "Measurements.h"
-#include "Notch.h"
+#include "NotchFit.h"
 #include "Touchstone.h"
 
 #include <optional>
@@ -18,15 +18,15 @@ struct SweepOptions {
     Measurement Given;   // circuit, mode, C or L, Q_cap and Z (empty: the file's reference resistance), as read
     char Decimal = '.';
     std::optional<measure::Extended> NotchError;
-    sweep::TReference Reference = sweep::TReference::rfThrough;
+    sweep::Reference Reference = sweep::Reference::Through;
     bool Transmission = false;
 };
 
 struct SweepResult {
     Row Cells;  // the columns of Schema::Sweep()
     // What a picture of the notch needs; both present when a notch was found.
-    std::optional<sweep::TSweep> Sweep;
-    std::optional<sweep::TNotch> Notch;
+    std::optional<sweep::Sweep> Sweep;
+    std::optional<sweep::NotchFit> Notch;
 };
 
 // Reads the file and computes its row; never throws for a bad file: an

@@ -87,7 +87,9 @@ int RunSweep(const cli::Invocation& call, cli::Sink& output)
     options.Decimal = call.Separator.value_or('.');
     options.Given = cli::MeasurementOf(call.Given, options.Decimal);
     options.NotchError = call.NotchError;
-    options.Reference = call.Given.Reference == "ends" ? sweep::TReference::rfEnds : sweep::TReference::rfThrough;
+    options.Reference = call.Given.Reference == "ends"  ? sweep::Reference::Ends
+                        : call.Given.Reference == "fit" ? sweep::Reference::Fit
+                                                        : sweep::Reference::Through;
     options.Transmission = call.Given.Transmission;
     const cli::Schema schema = cli::Schema::Sweep(call.NotchError.has_value());
     cli::RowWriter writer(output, call.Format, schema.Names());

@@ -9,33 +9,33 @@
 
 namespace sweep {
 
-enum class TSweepErrorKind : unsigned char {
-    skBadSweep,               // the file cannot be read as a sweep of S21
-    skNoNotch,                // no point lies below the reference
-    skNotchOutsideSweep,      // the lowest point is the first or the last
-    skBandwidthOutsideSweep,  // the half-power level is not crossed on both sides
+enum class SweepErrorKind : unsigned char {
+    BadSweep,           // the file cannot be read as a sweep of S21
+    NoNotch,            // nothing below the reference, or a sweep that shows no notch
+    NotchOutsideSweep,  // the fitted notch lies outside the sweep or does not rise on both sides
+    NotOneNotch,        // the residual of the fit is too large for one notch of this shape
 };
 
-constexpr std::string_view KindToken(TSweepErrorKind kind)
+constexpr std::string_view KindToken(SweepErrorKind kind)
 {
     switch (kind) {
-    case TSweepErrorKind::skBadSweep: return "bad-sweep";
-    case TSweepErrorKind::skNoNotch: return "no-notch";
-    case TSweepErrorKind::skNotchOutsideSweep: return "notch-outside-sweep";
-    case TSweepErrorKind::skBandwidthOutsideSweep: return "bandwidth-outside-sweep";
+    case SweepErrorKind::BadSweep: return "bad-sweep";
+    case SweepErrorKind::NoNotch: return "no-notch";
+    case SweepErrorKind::NotchOutsideSweep: return "notch-outside-sweep";
+    case SweepErrorKind::NotOneNotch: return "not-one-notch";
     }
     return "";
 }
 
 // what() is "FILE:LINE: reason" when one line is at fault, else "FILE: reason".
-class ESweepError : public std::runtime_error {
+class SweepError : public std::runtime_error {
 public:
-    ESweepError(TSweepErrorKind kind, std::string_view file, long line, const std::string& reason)
-        : std::runtime_error(Compose(file, line, reason)), FKind(kind), FLine(line), FReason(reason) {}
+    SweepError(SweepErrorKind kind, std::string_view file, long line, const std::string& reason)
+        : std::runtime_error(Compose(file, line, reason)), kind_(kind), line_(line), reason_(reason) {}
 
-    TSweepErrorKind Kind() const noexcept { return FKind; }
-    long Line() const noexcept { return FLine; }  // 0: no single line
-    const std::string& Reason() const noexcept { return FReason; }
+    SweepErrorKind Kind() const noexcept { return kind_; }
+    long Line() const noexcept { return line_; }  // 0: no single line
+    const std::string& Reason() const noexcept { return reason_; }
 
 private:
     static std::string Compose(std::string_view file, long line, const std::string& reason)
@@ -45,9 +45,9 @@ private:
         return text + ": " + reason;
     }
 
-    TSweepErrorKind FKind;
-    long FLine;
-    std::string FReason;
+    SweepErrorKind kind_;
+    long line_;
+    std::string reason_;
 };
 
 } // namespace sweep

@@ -21,24 +21,24 @@ std::string FixedText(double value, int decimals, const std::string& separator)
     return WithSeparator(std::string(buffer, ec == std::errc() ? end : buffer), separator);
 }
 
-std::string FrequencyKhzText(const TNotch& notch, const std::string& separator)
+std::string FrequencyKhzText(const NotchFit& fit, const std::string& separator)
 {
-    return FixedText(notch.BottomHz / 1000, 2, separator);
+    return FixedText(fit.F0Hz / 1000, 2, separator);
 }
 
-std::string DepthDbText(const TNotch& notch, const std::string& separator)
+std::string DepthDbText(const NotchFit& fit, const std::string& separator)
 {
-    return FixedText(notch.DepthDb, 3, separator);
+    return FixedText(fit.DepthDb, 3, separator);
 }
 
-std::string BandwidthKhzText(const TBandwidth& bandwidth, const std::string& separator)
+std::string BandwidthKhzText(const NotchFit& fit, const std::string& separator)
 {
-    return FixedText((bandwidth.HighHz - bandwidth.LowHz) / 1000, 3, separator);
+    return FixedText(fit.WidthHz() / 1000, 3, separator);
 }
 
-std::string BandwidthQText(const TBandwidth& bandwidth, const std::string& separator)
+std::string QText(double q, const std::string& separator)
 {
-    return FixedText(bandwidth.Q, bandwidth.Q < 10 ? 1 : 0, separator);
+    return FixedText(q, q < 10 ? 1 : 0, separator);
 }
 
 std::string ShortestText(double value, const std::string& separator)

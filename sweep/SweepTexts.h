@@ -4,7 +4,7 @@
 // with the given decimal separator.
 #pragma once
 
-#include "Notch.h"
+#include "NotchFit.h"
 
 #include <string>
 
@@ -12,11 +12,11 @@ namespace sweep {
 
 std::string FixedText(double value, int decimals, const std::string& separator);
 
-std::string FrequencyKhzText(const TNotch& notch, const std::string& separator);  // 2 decimals
-std::string DepthDbText(const TNotch& notch, const std::string& separator);       // 3 decimals
-std::string BandwidthKhzText(const TBandwidth& bandwidth, const std::string& separator);  // 3 decimals
-// One decimal below 10, none from 10 up.
-std::string BandwidthQText(const TBandwidth& bandwidth, const std::string& separator);
+std::string FrequencyKhzText(const NotchFit& fit, const std::string& separator);  // 2 decimals
+std::string DepthDbText(const NotchFit& fit, const std::string& separator);       // 3 decimals
+std::string BandwidthKhzText(const NotchFit& fit, const std::string& separator);  // 3 decimals
+// The fitted Q and its 95 % half-width: one decimal below 10, none from 10 up.
+std::string QText(double q, const std::string& separator);
 // The shortest text that reads back to the value ("50", "50.5").
 std::string ShortestText(double value, const std::string& separator);
 

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <numbers>
 #include <optional>
+#include <string>
 
 namespace sweep {
 namespace {
@@ -72,25 +74,67 @@ std::optional<int> PortsOfExtension(std::string_view fileName)
     return ports;
 }
 
-enum class TFormat { fmRealImaginary, fmMagnitudeAngle, fmDecibelAngle };
-enum class TMatrix { mxFull, mxLower, mxUpper };
-enum class TOrder { orNone, or12_21, or21_12 };
+enum class Format { RealImaginary, MagnitudeAngle, DecibelAngle };
+enum class Matrix { Full, Lower, Upper };
+enum class Order { None, S12First, S21First };
 
-class TReader {
+// What the option line says.
+struct OptionLine {
+    bool Seen = false;  // only the first one counts
+    double Scale = 1e9;
+    Format Numbers = Format::MagnitudeAngle;
+    double ReferenceOhm = 50;
+};
+
+// What the keywords of version 2 say, and where the reader stands among them.
+struct Keywords {
+    bool Version2 = false;
+    int Ports = 0;  // 0: not known yet
+    long Frequencies = 0;
+    Order TwoPortOrder = Order::None;
+    Matrix Layout = Matrix::Full;
+    int ReferencesLeft = 0;  // [Reference] values still to come
+    bool FirstReference = false;
+    bool InNetworkData = false;
+    bool InNoiseData = false;
+    bool InInformation = false;
+    bool Ended = false;
+};
+
+// The point being read: its numbers may run over several lines.
+struct PointInProgress {
+    std::vector<double> Numbers;  // the frequency, then a pair for each parameter
+    std::size_t Filled = 0;
+    std::size_t S21 = 0;  // which pair is S21
+    long Line = 0;        // where the point began
+    double FrequencyHz = 0;
+    bool OverLines = false;  // a point so far ran over more than one line
+};
+
+// A version 1 2-port file's noise block, recognised by its first frequency
+// falling below the last point's.
+struct NoiseBlock {
+    bool In = false;
+    long StartLine = 0;
+    std::string StartToken;
+    int Lines = 0;
+};
+
+class Reader {
 public:
-    TReader(std::string_view fileName, TReadOptions options) : FFile(fileName), FOptions(options)
+    Reader(std::string_view fileName, ReadOptions options) : file_(fileName), options_(options)
     {
-        if (const auto ports = PortsOfExtension(fileName)) FPorts = *ports;
+        if (const auto ports = PortsOfExtension(fileName)) keywords_.Ports = *ports;
     }
 
-    TSweep Read(std::string_view text)
+    Sweep Read(std::string_view text)
     {
         if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // a UTF-8 byte order mark
-        while (!text.empty() && !FEnded) {
+        while (!text.empty() && !keywords_.Ended) {
             const std::size_t end = text.find('\n');
             std::string_view line = text.substr(0, end);
             text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-            ++FLine;
+            ++line_;
             if (const std::size_t bang = line.find('!'); bang != std::string_view::npos) line = line.substr(0, bang);
             line = Trimmed(line);
             if (!line.empty()) ReadLine(line);
@@ -101,18 +145,28 @@ public:
 private:
     [[noreturn]] void Fail(const std::string& reason, bool atLine = true) const
     {
-        throw ESweepError(TSweepErrorKind::skBadSweep, FFile, atLine ? FLine : 0, reason);
+        FailAt(atLine ? line_ : 0, reason);
+    }
+
+    [[noreturn]] void FailAt(long line, const std::string& reason) const
+    {
+        throw SweepError(SweepErrorKind::BadSweep, file_, line, reason);
     }
 
     double Number(std::string_view token) const
     {
         std::string_view digits = token;
-        if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+        if (!digits.empty() && digits.front() == '+') {
+            digits.remove_prefix(1);
+            if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits = {};
+        }
         double value = 0;
         const auto [end, ec] = fast_float::from_chars(digits.data(), digits.data() + digits.size(), value);
-        if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size())
+        if (digits.empty() || (ec != std::errc() && ec != std::errc::result_out_of_range)
+            || end != digits.data() + digits.size())
             Fail(Quoted(token) + " is not a number");
-        if (!std::isfinite(value)) Fail(Quoted(token) + " is out of range");
+        if (ec == std::errc::result_out_of_range || !std::isfinite(value))
+            Fail(Quoted(token) + " is not a finite number");
         return value;
     }
 
@@ -127,80 +181,82 @@ private:
 
     void ReadLine(std::string_view line)
     {
-        if (FInformation) {
-            if (Lower(line).rfind("[end information]", 0) == 0) FInformation = false;
+        if (keywords_.InInformation) {
+            if (Lower(line).rfind("[end information]", 0) == 0) keywords_.InInformation = false;
             return;
         }
-        if (line.front() == '#') return ReadOptions(line.substr(1));
+        if (line.front() == '#') return ReadOptionLine(line.substr(1));
         if (line.front() == '[') return ReadKeyword(line);
-        if (FReferencesLeft > 0) return ReadReferences(Tokens(line));
-        if (FVersion2 && FNoise) return;
-        if (FVersion2 && !FNetworkData) Fail("numbers outside [Network Data]");
+        if (keywords_.ReferencesLeft > 0) return ReadReferences(Tokens(line));
+        if (keywords_.Version2 && keywords_.InNoiseData) return;
+        if (keywords_.Version2 && !keywords_.InNetworkData) Fail("numbers outside [Network Data]");
         ReadData(line);
     }
 
-    void ReadOptions(std::string_view options)
+    void ReadOptionLine(std::string_view text)
     {
-        if (FOptionLine) return;  // only the first one counts
-        FOptionLine = true;
-        const auto tokens = Tokens(options);
+        if (options_line_.Seen) return;
+        options_line_.Seen = true;
+        const auto tokens = Tokens(text);
         for (std::size_t i = 0; i < tokens.size(); ++i) {
             const std::string word = Lower(tokens[i]);
-            if (word == "hz") FScale = 1;
-            else if (word == "khz") FScale = 1e3;
-            else if (word == "mhz") FScale = 1e6;
-            else if (word == "ghz") FScale = 1e9;
+            if (word == "hz") options_line_.Scale = 1;
+            else if (word == "khz") options_line_.Scale = 1e3;
+            else if (word == "mhz") options_line_.Scale = 1e6;
+            else if (word == "ghz") options_line_.Scale = 1e9;
             else if (word == "s") continue;
             else if (word == "y" || word == "z" || word == "h" || word == "g")
-                Fail("a file of " + std::string(1, std::toupper(word[0])) + "-parameters; only S-parameters are read");
-            else if (word == "ri") FFormat = TFormat::fmRealImaginary;
-            else if (word == "ma") FFormat = TFormat::fmMagnitudeAngle;
-            else if (word == "db") FFormat = TFormat::fmDecibelAngle;
-            else if (word == "r" && i + 1 < tokens.size()) FReference = Number(tokens[++i]);
+                Fail("a file of " + std::string(1, static_cast<char>(std::toupper(word[0])))
+                     + "-parameters; only S-parameters are read");
+            else if (word == "ri") options_line_.Numbers = Format::RealImaginary;
+            else if (word == "ma") options_line_.Numbers = Format::MagnitudeAngle;
+            else if (word == "db") options_line_.Numbers = Format::DecibelAngle;
+            else if (word == "r" && i + 1 < tokens.size()) options_line_.ReferenceOhm = Number(tokens[++i]);
             else Fail("unknown option " + Quoted(tokens[i]));
         }
-        if (!(FReference > 0)) Fail("the reference resistance is not above 0");
+        if (!(options_line_.ReferenceOhm > 0)) Fail("the reference resistance is not above 0");
     }
 
     void ReadKeyword(std::string_view line)
     {
+        Keywords& k = keywords_;
         const std::size_t close = line.find(']');
         if (close == std::string_view::npos) Fail("a keyword without its closing ']'");
         const std::string keyword = Lower(line.substr(0, close + 1));
         const std::string_view argument = Trimmed(line.substr(close + 1));
         if (keyword == "[version]") {
-            if (FVersion2 || FOptionLine || !FPower.empty()) Fail("[Version] is not the first line");
+            if (k.Version2 || options_line_.Seen || !s21_.empty()) Fail("[Version] is not the first line");
             const std::string version(argument);
             if (version != "2.0" && version != "2.1") Fail("version " + Quoted(argument) + " is not read (2.0 or 2.1)");
-            FVersion2 = true;
-            FPorts = 0;  // only [Number of Ports] gives it now
+            k.Version2 = true;
+            k.Ports = 0;  // only [Number of Ports] gives it now
             return;
         }
-        if (!FVersion2) Fail("a keyword without [Version] first");
-        if (FNetworkData && keyword != "[noise data]" && keyword != "[end]") FinishNetworkData();
-        if (keyword == "[number of ports]") FPorts = Count(argument, "[Number of Ports]", kMaxPorts);
+        if (!k.Version2) Fail("a keyword without [Version] first");
+        if (k.InNetworkData && keyword != "[noise data]" && keyword != "[end]") FinishNetworkData();
+        if (keyword == "[number of ports]") k.Ports = Count(argument, "[Number of Ports]", kMaxPorts);
         else if (keyword == "[number of frequencies]")
-            FFrequencies = Count(argument, "[Number of Frequencies]", 100'000'000);
+            k.Frequencies = Count(argument, "[Number of Frequencies]", 100'000'000);
         else if (keyword == "[two-port data order]") {
-            if (argument == "12_21") FOrder = TOrder::or12_21;
-            else if (argument == "21_12") FOrder = TOrder::or21_12;
+            if (argument == "12_21") k.TwoPortOrder = Order::S12First;
+            else if (argument == "21_12") k.TwoPortOrder = Order::S21First;
             else Fail("[Two-Port Data Order] is 12_21 or 21_12, not " + Quoted(argument));
         } else if (keyword == "[matrix format]") {
             const std::string format = Lower(argument);
-            if (format == "full") FMatrix = TMatrix::mxFull;
-            else if (format == "lower") FMatrix = TMatrix::mxLower;
-            else if (format == "upper") FMatrix = TMatrix::mxUpper;
+            if (format == "full") k.Layout = Matrix::Full;
+            else if (format == "lower") k.Layout = Matrix::Lower;
+            else if (format == "upper") k.Layout = Matrix::Upper;
             else Fail("[Matrix Format] is Full, Lower or Upper, not " + Quoted(argument));
         } else if (keyword == "[reference]") {
-            FReferencesLeft = std::max(FPorts, 1);
-            FFirstReference = true;
+            k.ReferencesLeft = std::max(k.Ports, 1);
+            k.FirstReference = true;
             ReadReferences(Tokens(argument));
         } else if (keyword == "[network data]") StartNetworkData();
         else if (keyword == "[noise data]") {
-            if (FNetworkData) FinishNetworkData();
-            FNoise = true;
-        } else if (keyword == "[end]") FEnded = true;
-        else if (keyword == "[begin information]") FInformation = true;
+            if (k.InNetworkData) FinishNetworkData();
+            k.InNoiseData = true;
+        } else if (keyword == "[end]") k.Ended = true;
+        else if (keyword == "[begin information]") k.InInformation = true;
         // Other keywords ([Number of Noise Frequencies], [Mixed-Mode Order] …) change nothing read here.
     }
 
@@ -208,167 +264,162 @@ private:
     void ReadReferences(const std::vector<std::string_view>& tokens)
     {
         for (const auto token : tokens) {
-            if (FReferencesLeft == 0) Fail("more [Reference] values than ports");
+            if (keywords_.ReferencesLeft == 0) Fail("more [Reference] values than ports");
             const double value = Number(token);
-            if (FFirstReference) FReference = value;
-            FFirstReference = false;
-            --FReferencesLeft;
+            if (keywords_.FirstReference) options_line_.ReferenceOhm = value;
+            keywords_.FirstReference = false;
+            --keywords_.ReferencesLeft;
         }
     }
 
     void StartNetworkData()
     {
-        if (FPorts == 0) Fail("[Network Data] without [Number of Ports] before it");
-        if (FFrequencies == 0) Fail("[Network Data] without [Number of Frequencies] before it");
-        if (FPorts == 2 && FOrder == TOrder::orNone) Fail("[Network Data] without [Two-Port Data Order] before it");
-        if (!(FReference > 0)) Fail("the reference resistance is not above 0");
-        FNetworkData = true;
+        const Keywords& k = keywords_;
+        if (k.Ports == 0) Fail("[Network Data] without [Number of Ports] before it");
+        if (k.Frequencies == 0) Fail("[Network Data] without [Number of Frequencies] before it");
+        if (k.Ports == 2 && k.TwoPortOrder == Order::None)
+            Fail("[Network Data] without [Two-Port Data Order] before it");
+        if (!(options_line_.ReferenceOhm > 0)) Fail("the reference resistance is not above 0");
+        keywords_.InNetworkData = true;
         StartPoints();
     }
 
     void FinishNetworkData()
     {
-        FNetworkData = false;
+        keywords_.InNetworkData = false;
         CheckWholePoints();
-        if (static_cast<long>(FPower.size()) != FFrequencies)
-            Fail("[Number of Frequencies] is " + std::to_string(FFrequencies) + " but the data holds "
-                 + std::to_string(FPower.size()) + " points");
+        if (static_cast<long>(s21_.size()) != keywords_.Frequencies)
+            Fail("[Number of Frequencies] is " + std::to_string(keywords_.Frequencies) + " but the data holds "
+                 + std::to_string(s21_.size()) + " points");
     }
 
     // Where S21 stands among a point's parameters, and how many there are.
     void StartPoints()
     {
-        if (FPorts == 1 && !FOptions.Transmission)
+        const Keywords& k = keywords_;
+        if (k.Ports == 1 && !options_.Transmission)
             Fail("a 1-port file holds no S21 (read it as a transmission trace to take its parameter as S21)", false);
-        const int n = FPorts;
-        const bool full = !FVersion2 || FMatrix == TMatrix::mxFull;
-        FParameters = full ? n * n : n * (n + 1) / 2;
-        if (n == 1) FS21 = 0;
-        else if (!full || n == 2) FS21 = FVersion2 && full && FOrder == TOrder::or12_21 ? 2 : 1;
-        else FS21 = n;  // row by row: N11 … N1n, N21 …
-        FPoint.assign(1 + 2 * static_cast<std::size_t>(FParameters), 0.0);
-        FFilled = 0;
+        const int n = k.Ports;
+        const bool full = !k.Version2 || k.Layout == Matrix::Full;
+        const int parameters = full ? n * n : n * (n + 1) / 2;
+        if (n == 1) point_.S21 = 0;
+        else if (!full || n == 2) point_.S21 = k.Version2 && full && k.TwoPortOrder == Order::S12First ? 2 : 1;
+        else point_.S21 = static_cast<std::size_t>(n);  // row by row: N11 … N1n, N21 …
+        point_.Numbers.assign(1 + 2 * static_cast<std::size_t>(parameters), 0.0);
+        point_.Filled = 0;
     }
 
     void ReadData(std::string_view line)
     {
         const auto tokens = Tokens(line);
-        if (FNoiseBlock) return CheckNoiseLine(tokens);
-        if (FPoint.empty()) {
-            if (FPorts == 0) {
-                if (tokens.size() == 3) FPorts = 1;
-                else if (tokens.size() == 9) FPorts = 2;
+        if (noise_.In) return ReadNoiseLine(tokens);
+        if (point_.Numbers.empty()) {
+            if (keywords_.Ports == 0) {
+                if (tokens.size() == 3) keywords_.Ports = 1;
+                else if (tokens.size() == 9) keywords_.Ports = 2;
                 else
                     Fail("the port count is not known: the first data line holds " + std::to_string(tokens.size())
                          + " numbers (3 for 1 port, 9 for 2); name the file .s1p or .s2p");
             }
-            if (!(FReference > 0)) Fail("the reference resistance is not above 0");
+            if (!(options_line_.ReferenceOhm > 0)) Fail("the reference resistance is not above 0");
             StartPoints();
         }
+        if (point_.Filled != 0) point_.OverLines = true;
         for (std::size_t i = 0; i < tokens.size(); ++i) {
             const double value = Number(tokens[i]);
-            if (FFilled == 0) {
-                const double hz = value * FScale;
+            if (point_.Filled == 0) {
+                const double hz = value * options_line_.Scale;
                 if (!std::isfinite(hz) || hz < 0) Fail("the frequency " + Quoted(tokens[i]) + " is out of range");
-                if (!FFrequency.empty() && hz <= FFrequency.back()) {
-                    if (!FVersion2 && FPorts == 2 && i == 0) {  // the noise block begins
-                        FNoiseBlock = true;
-                        return CheckNoiseLine(tokens);
+                if (!frequency_.empty() && hz <= frequency_.back()) {
+                    if (hz == frequency_.back()) Fail("the frequency " + Quoted(tokens[i]) + " repeats the one before");
+                    if (!keywords_.Version2 && keywords_.Ports == 2 && i == 0 && tokens.size() == 5) {
+                        noise_ = {true, line_, std::string(tokens[i]), 0};  // the noise block begins
+                        return ReadNoiseLine(tokens);
                     }
-                    Fail("the frequency " + Quoted(tokens[i]) + " is not above the one before");
+                    Fail("the frequency " + Quoted(tokens[i]) + " is below the one before");
                 }
-                FPointLine = FLine;
-                FPointHz = hz;  // a unit given later, within the point, does not change it
+                point_.Line = line_;
+                point_.FrequencyHz = hz;  // a unit given later, within the point, does not change it
+            } else if (options_line_.Numbers == Format::MagnitudeAngle && point_.Filled % 2 == 1 && value < 0) {
+                Fail("the magnitude " + Quoted(tokens[i]) + " is below 0");
             }
-            FPoint[FFilled++] = value;
-            if (FFilled == FPoint.size()) AddPoint(FPointHz);
+            point_.Numbers[point_.Filled++] = value;
+            if (point_.Filled == point_.Numbers.size()) AddPoint();
         }
     }
 
-    void AddPoint(double frequencyHz)
+    void AddPoint()
     {
-        FFilled = 0;
-        const double first = FPoint[1 + 2 * FS21];
-        const double second = FPoint[2 + 2 * FS21];
-        double power = 0;
-        switch (FFormat) {
-        case TFormat::fmRealImaginary: power = first * first + second * second; break;
-        case TFormat::fmMagnitudeAngle: power = first * first; break;
-        case TFormat::fmDecibelAngle: power = std::pow(10.0, first / 10); break;
+        point_.Filled = 0;
+        const double first = point_.Numbers[1 + 2 * point_.S21];
+        const double second = point_.Numbers[2 + 2 * point_.S21];
+        std::complex<double> s21;
+        switch (options_line_.Numbers) {
+        case Format::RealImaginary: s21 = {first, second}; break;
+        case Format::MagnitudeAngle: s21 = std::polar(first, second * std::numbers::pi / 180); break;
+        case Format::DecibelAngle:
+            s21 = std::polar(std::pow(10.0, first / 20), second * std::numbers::pi / 180);
+            break;
         }
-        if (!std::isfinite(power)) Fail("|S21| is out of range");
-        if (FVersion2 && static_cast<long>(FPower.size()) == FFrequencies)
+        if (!std::isfinite(s21.real()) || !std::isfinite(s21.imag()) || !std::isfinite(std::norm(s21)))
+            Fail("|S21| is out of range");
+        if (keywords_.Version2 && static_cast<long>(s21_.size()) == keywords_.Frequencies)
             Fail("more points than [Number of Frequencies] says");
-        FFrequency.push_back(frequencyHz);
-        FPower.push_back(power);
+        frequency_.push_back(point_.FrequencyHz);
+        s21_.push_back(s21);
     }
 
-    void CheckNoiseLine(const std::vector<std::string_view>& tokens) const
+    void ReadNoiseLine(const std::vector<std::string_view>& tokens)
     {
-        if (tokens.size() != 5) Fail("a line of the noise block holds 5 numbers, not " + std::to_string(tokens.size()));
+        ++noise_.Lines;
+        if (tokens.size() != 5) {
+            // A point over two lines whose first line holds 5 numbers, after a
+            // frequency below the last: no noise block, a falling frequency.
+            if (noise_.Lines == 2 && point_.OverLines)
+                FailAt(noise_.StartLine, "the frequency " + Quoted(noise_.StartToken) + " is below the one before");
+            Fail("a line of the noise block holds 5 numbers, not " + std::to_string(tokens.size()));
+        }
         for (const auto token : tokens) Number(token);
     }
 
     void CheckWholePoints() const
     {
-        if (FFilled != 0) {
-            throw ESweepError(TSweepErrorKind::skBadSweep, FFile, FPointLine,
-                              "the numbers do not make a whole point (a frequency and "
-                                  + std::to_string(FPoint.size() - 1) + " numbers)");
-        }
+        if (point_.Filled != 0)
+            FailAt(point_.Line, "the numbers do not make a whole point (a frequency and "
+                                    + std::to_string(point_.Numbers.size() - 1) + " numbers)");
     }
 
-    TSweep Finish()
+    Sweep Finish()
     {
-        if (FInformation) Fail("[Begin Information] without [End Information]", false);
-        if (FReferencesLeft > 0) Fail("[Reference] without a value for each port", false);
-        if (FVersion2) {
-            if (FNetworkData) FinishNetworkData();
-            else if (FPoint.empty()) Fail("no [Network Data]", false);
+        if (keywords_.InInformation) Fail("[Begin Information] without [End Information]", false);
+        if (keywords_.ReferencesLeft > 0) Fail("[Reference] without a value for each port", false);
+        if (keywords_.Version2) {
+            if (keywords_.InNetworkData) FinishNetworkData();
+            else if (point_.Numbers.empty()) Fail("no [Network Data]", false);
         } else {
             CheckWholePoints();
         }
-        if (FPower.size() < 3)
-            Fail("a sweep needs at least 3 points, this one has " + std::to_string(FPower.size()), false);
-        return {std::move(FFrequency), std::move(FPower), FReference, FPorts};
+        if (s21_.size() < 3)
+            Fail("a sweep needs at least 3 points, this one has " + std::to_string(s21_.size()), false);
+        return {std::move(frequency_), std::move(s21_), options_line_.ReferenceOhm, keywords_.Ports};
     }
 
-    std::string_view FFile;
-    TReadOptions FOptions;
-    long FLine = 0;
-    // Options and keywords.
-    bool FOptionLine = false;
-    double FScale = 1e9;
-    double FPointHz = 0;  // the frequency of the point being read
-    TFormat FFormat = TFormat::fmMagnitudeAngle;
-    double FReference = 50;
-    bool FVersion2 = false;
-    int FPorts = 0;  // 0: not known yet
-    long FFrequencies = 0;
-    TOrder FOrder = TOrder::orNone;
-    TMatrix FMatrix = TMatrix::mxFull;
-    int FReferencesLeft = 0;  // [Reference] values still to come
-    bool FFirstReference = false;
-    bool FNetworkData = false;
-    bool FNoise = false;
-    bool FInformation = false;
-    bool FEnded = false;
-    // The data.
-    int FParameters = 0;
-    int FS21 = 0;
-    std::vector<double> FPoint;  // the numbers of the point being read
-    std::size_t FFilled = 0;
-    long FPointLine = 0;
-    bool FNoiseBlock = false;
-    std::vector<double> FFrequency;
-    std::vector<double> FPower;
+    std::string_view file_;
+    ReadOptions options_;
+    long line_ = 0;
+    OptionLine options_line_;
+    Keywords keywords_;
+    PointInProgress point_;
+    NoiseBlock noise_;
+    std::vector<double> frequency_;
+    std::vector<std::complex<double>> s21_;
 };
 
 } // namespace
 
-TSweep ReadTouchstone(std::string_view text, std::string_view fileName, TReadOptions options)
+Sweep ReadTouchstone(std::string_view text, std::string_view fileName, ReadOptions options)
 {
-    return TReader(fileName, options).Read(text);
+    return Reader(fileName, options).Read(text);
 }
 
 } // namespace sweep

@@ -1,30 +1,32 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Touchstone reader (versions 1.x and 2.x): from a file's text to the
-// power transmission |S21|² at each frequency. Time and memory are linear in
-// the size of the text; numbers are read without regard to the locale.
+// complex S21 at each frequency. Time and memory are linear in the size of
+// the text; numbers are read without regard to the locale.
 #pragma once
 
-#include <string>
+#include <complex>
 #include <string_view>
 #include <vector>
 
 namespace sweep {
 
-struct TSweep {
-    std::vector<double> FrequencyHz;  // strictly increasing, at least 3
-    std::vector<double> Power;        // |S21|², finite and not negative
-    double ReferenceOhm = 50;         // the reference resistance (port 1's)
+struct Sweep {
+    std::vector<double> FrequencyHz;         // strictly increasing, at least 3
+    std::vector<std::complex<double>> S21;   // finite
+    double ReferenceOhm = 50;                // the reference resistance (port 1's)
     int Ports = 2;
+
+    double Power(std::size_t i) const { return std::norm(S21[i]); }  // |S21|²
 };
 
-struct TReadOptions {
+struct ReadOptions {
     // A 1-port file's one parameter read as S21 (an exported transmission
     // trace); without it a 1-port file is refused. No effect on 2-port files.
     bool Transmission = false;
 };
 
 // fileName names the file in error messages and gives the port count by an
-// .sNp extension. Throws ESweepError (bad-sweep).
-TSweep ReadTouchstone(std::string_view text, std::string_view fileName, TReadOptions options = {});
+// .sNp extension. Throws SweepError (bad-sweep).
+Sweep ReadTouchstone(std::string_view text, std::string_view fileName, ReadOptions options = {});
 
 } // namespace sweep

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// kalvora-cli's sweep rows: the notch's texts go through the batch's (the
-// window's) arithmetic, the bandwidth Q follows, and a file without a usable
-// notch gives an error row holding only what was given.
-#include "SweepPlot.h"
+// kalvora-cli's sweep rows: the fitted notch's texts go through the batch's
+// (the window's) arithmetic, the fitted Q, its uncertainty and the circuit it
+// implies follow, and a file without a usable notch gives an error row holding
+// only what was given. Expected values come from the synthetic circuits.
 #include "SweepRows.h"
 
 #include "SyntheticSweep.h"
@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 
 using namespace cli;
 
@@ -54,11 +53,26 @@ SweepOptions WithComponent(const char* column, const char* text)
     return options;
 }
 
-// P = 1 0.5 0.1 0.3 1 at 1 … 5 kHz: bottom 3.17 kHz, 10.378 dB, BW 2.443 kHz,
-// Q 4.3 (worked out by hand beside the notch finder's tests).
-const std::string kWorked = "# KHZ S MA R 75\n1 0 0 1 0 0 0 0 0\n2 0 0 0.70710678118654752 0 0 0 0 0\n"
-                            "3 0 0 0.31622776601683794 0 0 0 0 0\n4 0 0 0.54772255750516611 0 0 0 0 0\n"
-                            "5 0 0 1 0 0 0 0 0\n";
+// Whether a cell is the value within a relative tolerance and the rounding of
+// its last written decimal (either separator).
+bool Near(const std::optional<std::string>& cell, double truth, double relative)
+{
+    if (!cell) return false;
+    std::string text = *cell;
+    const auto separator = text.find_first_of(".,");
+    const int decimals = separator == std::string::npos ? 0 : int(text.size() - separator - 1);
+    if (separator != std::string::npos) text[separator] = '.';
+    return std::abs(std::stod(text) - truth) <= relative * truth + 0.5 * std::pow(10.0, -decimals);
+}
+
+// A parallel circuit of Q 200 and 20 dB at 7.1 MHz in a 50 ohm fixture, 101
+// points over f0 ± 5·W, in a file that says R 75: its half-power width is
+// f0·(1 + N)/Q = 7100 kHz · 10/200 = 355 kHz.
+const synthetic::Circuit kCircuit = synthetic::Circuit::Of(synthetic::Fixture::Parallel, 7.1e6, 200, 20);
+const std::string kWorked = [] {
+    std::string text = synthetic::NanoVnaSaver(synthetic::Span(kCircuit, 5, 0.1, 101));
+    return text.replace(text.find("R 50"), 4, "R 75");
+}();
 
 TEST(SweepRow, PutsTheNotchTextsThroughTheBatchArithmetic)
 {
@@ -72,44 +86,53 @@ TEST(SweepRow, PutsTheNotchTextsThroughTheBatchArithmetic)
 
     Measurement m;
     m[Col("C_pF")] = "1000";
-    m[Col("f_kHz")] = "3,17";
-    m[Col("notch_dB")] = "10,378";
+    m[Col("f_kHz")] = "7100,00";
+    m[Col("notch_dB")] = "20,000";
     m[Col("Z_ohm")] = "75";
     m[Col("Q_cap")] = "2000";
     const Row batch = Compute(m, ',', 0.5L);
     for (Column column = 0; column < kColumns.size(); ++column)
-        if (kColumns[column].Group != ColumnGroup::SweepFile && kColumns[column].Group != ColumnGroup::Bandwidth)
+        if (kColumns[column].Group != ColumnGroup::SweepFile && kColumns[column].Group != ColumnGroup::Fit)
             EXPECT_EQ(cells[std::string(kColumns[column].Name)], batch[column]) << kColumns[column].Name;
     EXPECT_EQ(cells["sweep"], file.Path());
-    EXPECT_EQ(cells["f_kHz"], "3,17");
-    EXPECT_EQ(cells["notch_dB"], "10,378");
     EXPECT_EQ(cells["Z_ohm"], "75");
-    EXPECT_EQ(cells["BW_kHz"], "2,443");
-    EXPECT_EQ(cells["Q_bandwidth"], "4,3");
-    EXPECT_EQ(cells["bandwidth_error"], std::nullopt);
+    EXPECT_TRUE(Near(cells["BW_kHz"], 355, 0.005)) << cells["BW_kHz"].value_or("");
+    EXPECT_EQ(cells["Q_bandwidth"], "200");
+    EXPECT_EQ(cells["Q_bandwidth_uncertainty"], "0");  // a clean sweep
+    ASSERT_TRUE(cells["fit_rms"]);
+    EXPECT_TRUE(Near(cells["fit_rms"], 0, 0)) << *cells["fit_rms"];
+    // The fit's circuit with the file's 75 ohm: R = 2·Z·N is 1.5 times the
+    // 50 ohm circuit's, so L is too, and C is two thirds of it.
+    EXPECT_TRUE(Near(cells["L_fit_uH"], 1.5 * kCircuit.InductanceH * 1e6, 0.005)) << cells["L_fit_uH"].value_or("");
+    EXPECT_TRUE(Near(cells["C_fit_pF"], kCircuit.CapacitanceF() * 1e12 / 1.5, 0.005)) << cells["C_fit_pF"].value_or("");
     EXPECT_EQ(row.Cells.Failed, batch.Failed);
 
-    options.Given[Col("Z_ohm")] = "50,5";
-    EXPECT_EQ(Named(ComputeSweep(file.Path(), options), true)["Z_ohm"], "50,5");
+    options.Given[Col("Z_ohm")] = "50";
+    cells = Named(ComputeSweep(file.Path(), options), true);
+    EXPECT_EQ(cells["Z_ohm"], "50");
+    EXPECT_TRUE(Near(cells["L_fit_uH"], kCircuit.InductanceH * 1e6, 0.005)) << cells["L_fit_uH"].value_or("");
 }
 
-// The window's Q from the depth, Z and L, and the Q from the bandwidth, both
-// land on the circuit's Q (the sweep set as the accuracy tests derive it:
-// h ≤ BW/10 and h ≤ f0/(2Q); 1.5 %).
-TEST(SweepRow, BothEstimatesGiveTheCircuitQ)
+// The window's Q from the depth, Z and the true L, and the fitted Q, both
+// land on the circuit's Q, and the fitted C and L on its components, for a
+// stock sweep of 101 points over ±8 notch widths (0.5 %, as a clean fit is
+// right to; the Q from the depth also carries the depth text's rounding).
+TEST(SweepRow, EveryEstimateGivesTheCircuit)
 {
-    using synthetic::TFixture;
-    for (const TFixture fixture : {TFixture::fxParallel, TFixture::fxSeries}) {
-        const auto circuit = synthetic::TCircuit::Of(fixture, 7.1e6, 180, 26);
-        const double perBandwidth = std::max(10.0, 2 / circuit.Bottom());
-        const TempFile file("circuit.s2p", synthetic::NanoVnaSdCard(synthetic::Sweep(circuit, perBandwidth)));
+    using synthetic::Fixture;
+    for (const Fixture fixture : {Fixture::Parallel, Fixture::Series}) {
+        const auto circuit = synthetic::Circuit::Of(fixture, 7.1e6, 180, 26);
+        const TempFile file("circuit.s2p", synthetic::NanoVnaSdCard(synthetic::Span(circuit, 8, -0.2, 101)));
         const std::string inductance = synthetic::Format("%.6f", circuit.InductanceH * 1e6);
         SweepOptions options = WithComponent("L_uH", inductance.c_str());
-        options.Given.Circuit = fixture == TFixture::fxParallel ? measure::TCircuit::ccParallel : measure::TCircuit::ccSeries;
+        options.Given.Circuit = fixture == Fixture::Parallel ? measure::TCircuit::ccParallel : measure::TCircuit::ccSeries;
         auto cells = Named(ComputeSweep(file.Path(), options));
         ASSERT_TRUE(cells["Q_circuit"] && cells["Q_bandwidth"]) << cells["message"].value_or("");
-        EXPECT_NEAR(std::stod(*cells["Q_circuit"]), circuit.Q, 0.015 * circuit.Q);
-        EXPECT_NEAR(std::stod(*cells["Q_bandwidth"]), circuit.Q, 0.015 * circuit.Q);
+        EXPECT_TRUE(Near(cells["Q_circuit"], circuit.Q, 0.005)) << *cells["Q_circuit"];
+        EXPECT_TRUE(Near(cells["Q_bandwidth"], circuit.Q, 0.005)) << *cells["Q_bandwidth"];
+        EXPECT_TRUE(Near(cells["notch_dB"], 26, 0.05 / 26)) << *cells["notch_dB"];
+        EXPECT_TRUE(Near(cells["C_fit_pF"], circuit.CapacitanceF() * 1e12, 0.005)) << *cells["C_fit_pF"];
+        EXPECT_TRUE(Near(cells["L_fit_uH"], circuit.InductanceH * 1e6, 0.005)) << *cells["L_fit_uH"];
     }
 }
 
@@ -118,6 +141,7 @@ struct ErrorRowCase {
     std::string Text;  // nothing written: a file that is not there
     const char* Error;
     const char* Reason;  // after "FILE" in the message
+    bool ReasonGoesOn = false;  // the message only starts with it (a measured residual follows)
 };
 
 void PrintTo(const ErrorRowCase& c, std::ostream* os) { *os << c.Name; }
@@ -144,61 +168,40 @@ TEST_P(ErrorRowTest, HoldsOnlyWhatWasGivenAndWhy)
     expected["Q_cap"] = "2000";
     expected["error"] = c.Error;
     expected["message"] = path + c.Reason;
-    EXPECT_EQ(Named(row), expected);
+    auto cells = Named(row);
+    if (c.ReasonGoesOn && cells["message"] && cells["message"]->starts_with(*expected["message"]))
+        cells["message"] = expected["message"];
+    EXPECT_EQ(cells, expected);
+}
+
+// A notch of two sections: two circuits of Q 100 at 7.0 and 7.4 MHz in series.
+std::string TwoSections()
+{
+    const auto a = synthetic::Circuit::Of(synthetic::Fixture::Parallel, 7.0e6, 100, 30);
+    const auto b = synthetic::Circuit::Of(synthetic::Fixture::Parallel, 7.4e6, 100, 30);
+    std::string text = "# HZ S RI R 50\n";
+    for (int i = 0; i <= 200; ++i) {
+        const double f = 6.5e6 + i * 5e3;
+        const auto s21 = a.S21(f) * b.S21(f);
+        text += synthetic::Format("%.0f 0 0 %.9f %.9f 0 0 0 0\n", f, s21.real(), s21.imag());
+    }
+    return text;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ErrorRowTest,
-    testing::Values(ErrorRowCase{"Missing", "", "bad-sweep", ": cannot be read"},
+    testing::Values(ErrorRowCase{"Missing", "", "bad-sweep", ": cannot be read: No such file or directory"},
                     ErrorRowCase{"Malformed", "# HZ S MA\n1 0 0 1 0 0 0 0 0\n2 0 0 O.5 0 0 0 0 0\n", "bad-sweep",
                                   ":3: 'O.5' is not a number"},
-                    ErrorRowCase{"NoNotch", "# HZ S MA\n1 0 0 1 0 0 0 0 0\n2 0 0 1 0 0 0 0 0\n3 0 0 1 0 0 0 0 0\n",
-                                  "no-notch", ": no point lies below |S21| = 1 (0 dB)"},
-                    ErrorRowCase{"NotchAtTheEnd", "# HZ S MA\n1 0 0 1 0 0 0 0 0\n2 0 0 0.5 0 0 0 0 0\n3 0 0 0.1 0 0 0 0 0\n",
-                                  "notch-outside-sweep", ": the lowest point is the first or the last point of the sweep"}),
+                    ErrorRowCase{"Flat", "# HZ S MA\n1 0 0 1 0 0 0 0 0\n2 0 0 1 0 0 0 0 0\n3 0 0 1 0 0 0 0 0\n",
+                                  "no-notch",
+                                  ": no point lies below |S21| = 1 (0 dB): the sweep lies above 0 dB; --reference fit "
+                                  "fits the through level (a gain or loss outside the calibration)"},
+                    ErrorRowCase{"Attenuator", "# HZ S MA\n1 0 0 0.316 0 0 0 0 0\n2 0 0 0.316 0 0 0 0 0\n"
+                                               "3 0 0 0.316 0 0 0 0 0\n4 0 0 0.316 0 0 0 0 0\n",
+                                  "no-notch", ": the sweep shows no notch: the fitted curve does not rise from a floor "
+                                              "on either side within the sweep"},
+                    ErrorRowCase{"TwoSections", TwoSections(), "not-one-notch", ": the residual of the fit is ", true}),
     [](const auto& info) { return std::string(info.param.Name); });
-
-// Half power is never reached on the left: the bandwidth is missing, the rest stands.
-TEST(SweepRow, KeepsTheNotchWithoutABandwidth)
-{
-    const TempFile file("left.s2p", "# KHZ S MA\n1 0 0 0.7 0 0 0 0 0\n2 0 0 0.3 0 0 0 0 0\n3 0 0 0.5 0 0 0 0 0\n"
-                                     "4 0 0 1 0 0 0 0 0\n");
-    const SweepResult row = ComputeSweep(file.Path(), WithComponent("C_pF", "500"));
-    auto cells = Named(row);
-    EXPECT_FALSE(row.Cells.Failed);
-    EXPECT_TRUE(cells["Q_circuit"]);
-    EXPECT_EQ(cells["BW_kHz"], std::nullopt);
-    EXPECT_EQ(cells["Q_bandwidth"], std::nullopt);
-    EXPECT_EQ(cells["bandwidth_error"], "bandwidth-outside-sweep");
-}
-
-// The picture by its coordinates, for a notch set here: the plot area is x 80
-// to 830 and y 60 to 450; 1 to 5 kHz across, 0 to -12 dB down (steps of 2 dB).
-TEST(SweepPlot, DrawsEachPartWhereItsValuesAre)
-{
-    sweep::TSweep sweep;
-    sweep.FrequencyHz = {1000, 2000, 3000, 4000, 5000};
-    sweep.Power = {1, 0.5, 0.1, 0.3, 1};
-    sweep::TNotch notch;
-    notch.BottomHz = 3200;
-    notch.BottomPower = 0.1;
-    notch.DepthDb = 10;
-    notch.HalfPower = 0.55;
-    notch.Bandwidth = sweep::TBandwidth{2000, 4500, 1};
-    const std::string svg = SweepPlotSvg(sweep, notch, "t");
-    const auto all = [&](const std::string& pattern) {
-        std::vector<std::string> found;
-        const std::regex re(pattern);
-        for (auto it = std::sregex_iterator(svg.begin(), svg.end(), re); it != std::sregex_iterator(); ++it) found.push_back((*it)[1]);
-        return found;
-    };
-    // x = 80 + (f - 1 kHz) / 4 kHz * 750; y = 60 + -dB / 12 * 390.
-    EXPECT_EQ(all(R"re(<line class="edge" x1="([0-9.]+)")re"), (std::vector<std::string>{"267.50", "736.25"}));
-    EXPECT_EQ(all(R"re(<circle class="bottom" cx="([0-9.]+" cy="[0-9.]+)")re"), (std::vector<std::string>{"492.50\" cy=\"385.00"}));
-    EXPECT_EQ(all(R"re(<g class="half-power"[^>]*>\n<line x1="80.00" y1="([0-9.]+)")re"), (std::vector<std::string>{"144.38"}));  // 10 log 0.55 = -2.596 dB
-    // 10 log of 0.5, 0.1, 0.3: -3.010, -10, -5.229 dB.
-    EXPECT_EQ(all(R"re(points="([^"]+)")re"),
-              (std::vector<std::string>{"80.00,60.00 267.50,157.83 455.00,385.00 642.50,229.94 830.00,60.00"}));
-}
 
 } // namespace

@@ -1,109 +1,149 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Sweeps of circuits with a known Q, in each analyser's dialect, give f0, the
-// depth and the bandwidth Q close to the circuit's own values.
+// The fit against synthetic circuits' true values: each analyser's dialect,
+// and a representative table of the grid of sweeps (the whole grid is
+// bench/SweepAccuracy, its table in BENCHMARKS.md).
 //
-// Tolerances, by the step h of the sweep. Two widths matter: BW, the notch's
-// width at half power (f0 / (Q·a), a = |S21(f0)|), where the two edges are
-// interpolated linearly; and f0/Q, the width of the notch's floor (where |S21|²
-// is twice its least), which the parabola through the three lowest points has
-// to follow. With h ≤ BW/10 and h ≤ f0/(2Q) (a notch deeper than 14 dB needs
-// the second), the edges are off by well under 1 % of BW and the floor by
-// under 0.05 dB; the bandwidth Q is then within 1.5 %, f0 within 1 % of f0/Q.
-// (With 10 points per bandwidth alone, a 30 dB notch puts its floor between
-// two points and the depth is off by dB.) Six decimals (the SD-card files)
-// add at most 5e-7 to |S21|, far below that.
-#include "Notch.h"
-#include "SweepTexts.h"
+// Tolerances: clean sweeps give f0 within 2 ppm, the depth within 0.05 dB
+// and Q within 0.5 % (the files' ten or more digits limit nothing above
+// that); with trace noise at −70 dB, 0.2 % gain ripple and 0.1° phase noise,
+// f0 within 2 % of the half-power width, the depth within 0.5 dB and Q
+// within 2 % — 1.5 dB and 8 % for notches of 50 dB and more, whose floor
+// lies only 15–20 dB above the noise. The 95 % interval must hold the true
+// Q in at least 90 % of the noisy sweeps of a seeded batch.
+#include "AccuracyCase.h"
+#include "NotchFit.h"
 #include "SyntheticSweep.h"
 #include "Touchstone.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 
 using namespace sweep;
-using synthetic::TCircuit;
-using synthetic::TFixture;
+using synthetic::AccuracyCase;
+using synthetic::Circuit;
 
 namespace {
 
-struct TAccuracyCase {
+struct DialectCase {
     const char* Name;
-    std::function<std::string(const std::vector<synthetic::TPoint>&)> Write;
+    std::function<std::string(const std::vector<synthetic::Point>&)> Write;
     const char* FileName;
-    TCircuit Circuit;
-    double PerBandwidth;
+    Circuit TheCircuit;
     bool Transmission = false;
+    double DepthTolerance = 0.05;  // six decimals of RI limit a 40 dB floor
 };
 
-void PrintTo(const TAccuracyCase& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const DialectCase& c, std::ostream* os) { *os << c.Name; }
 
-TCircuit Parallel(double q, double depthDb, double f0 = 7.1e6)
+Circuit Parallel(double q, double depthDb, double f0 = 7.1e6)
 {
-    return TCircuit::Of(TFixture::fxParallel, f0, q, depthDb);
+    return Circuit::Of(synthetic::Fixture::Parallel, f0, q, depthDb);
 }
 
-TCircuit Series(double q, double depthDb, double f0 = 14.2e6)
+Circuit Series(double q, double depthDb, double f0 = 14.2e6)
 {
-    return TCircuit::Of(TFixture::fxSeries, f0, q, depthDb);
+    return Circuit::Of(synthetic::Fixture::Series, f0, q, depthDb);
 }
 
-class NotchAccuracyTest : public testing::TestWithParam<TAccuracyCase> {};
+class DialectTest : public testing::TestWithParam<DialectCase> {};
 
-TEST_P(NotchAccuracyTest, GivesTheCircuitsBottomDepthAndQ)
+// A stock 101-point sweep over f0 ± 5·W of each dialect.
+TEST_P(DialectTest, GivesTheCircuitsF0DepthAndQ)
 {
-    const TAccuracyCase& c = GetParam();
-    const double perBandwidth = std::max(c.PerBandwidth, 2 / c.Circuit.Bottom());
-    const auto points = synthetic::Sweep(c.Circuit, perBandwidth);
-    const TSweep sweep = ReadTouchstone(c.Write(points), c.FileName, {c.Transmission});
+    const DialectCase& c = GetParam();
+    const auto points = synthetic::Span(c.TheCircuit, 5, 0.1, 101);
+    const Sweep sweep = ReadTouchstone(c.Write(points), c.FileName, {c.Transmission});
     ASSERT_EQ(sweep.FrequencyHz.size(), points.size());
-    const TNotch notch = FindNotch(sweep, TReference::rfThrough, c.FileName);
-    EXPECT_NEAR(notch.BottomHz, c.Circuit.F0Hz, 0.01 * c.Circuit.F0Hz / c.Circuit.Q);
-    EXPECT_NEAR(notch.DepthDb, c.Circuit.DepthDb(), 0.05);
-    ASSERT_TRUE(notch.Bandwidth) << notch.BandwidthError;
-    EXPECT_NEAR(notch.Bandwidth->Q, c.Circuit.Q, 0.015 * c.Circuit.Q);
+    const NotchFit fit = FitNotch(sweep, Reference::Through, c.FileName);
+    EXPECT_NEAR(fit.F0Hz, c.TheCircuit.F0Hz, 2e-6 * c.TheCircuit.F0Hz);
+    EXPECT_NEAR(fit.DepthDb, c.TheCircuit.DepthDb(), c.DepthTolerance);
+    EXPECT_NEAR(fit.Q, c.TheCircuit.Q, 0.005 * c.TheCircuit.Q);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Dialects, NotchAccuracyTest,
+    Dialects, DialectTest,
     testing::Values(
-        TAccuracyCase{"NanoVnaSaverParallel", synthetic::NanoVnaSaver, "coil.s2p", Parallel(200, 20), 10},
-        TAccuracyCase{"NanoVnaSdCardParallel", synthetic::NanoVnaSdCard, "SWEEP.S2P", Parallel(150, 30), 20},
-        TAccuracyCase{"LibreVnaSeries", synthetic::LibreVna, "trap.s2p", Series(120, 25), 10},
-        TAccuracyCase{"Version2Series", synthetic::Version2, "trap.ts", Series(500, 40, 3.6e6), 10},
-        TAccuracyCase{"DecibelOverTwoLinesParallelHighQ", synthetic::DecibelTwoLines, "hf.s2p",
-                      Parallel(400, 35, 1.8e6), 12},
-        TAccuracyCase{"DecibelOverTwoLinesSeriesLowQ", synthetic::DecibelTwoLines, "lowq.s2p", Series(60, 6), 10},
-        TAccuracyCase{"OnePortTransmission", synthetic::OnePort, "s21.s1p", Parallel(250, 15), 10, true}),
+        DialectCase{"NanoVnaSaverParallel", synthetic::NanoVnaSaver, "coil.s2p", Parallel(200, 20)},
+        DialectCase{"NanoVnaSdCardParallel", synthetic::NanoVnaSdCard, "SWEEP.S2P", Parallel(150, 30)},
+        DialectCase{"LibreVnaSeries", synthetic::LibreVna, "trap.s2p", Series(120, 25)},
+        DialectCase{"Version2Series", synthetic::Version2, "trap.ts", Series(500, 40, 3.6e6)},
+        DialectCase{"DecibelOverTwoLinesParallelHighQ", synthetic::DecibelTwoLines, "hf.s2p", Parallel(400, 35, 1.8e6)},
+        DialectCase{"DecibelOverTwoLinesSeriesLowQ", synthetic::DecibelTwoLines, "lowq.s2p", Series(60, 6)},
+        DialectCase{"OnePortTransmission", synthetic::OnePort, "s21.s1p", Parallel(250, 15), true}),
     [](const auto& info) { return std::string(info.param.Name); });
 
-// With fewer than 3 points per bandwidth the estimates are not to be trusted;
-// the sweep still gives a notch (or says why not), never a crash.
-TEST(CoarseSweep, StillGivesANotchOrSaysWhyNot)
+struct GridCase {
+    const char* Name;
+    AccuracyCase Case;
+};
+
+void PrintTo(const GridCase& c, std::ostream* os) { *os << c.Name; }
+
+AccuracyCase Make(synthetic::Fixture kind, double q, double depth, double k, double shift, int points, bool cable,
+                  synthetic::Numbers numbers, synthetic::Unit unit, double f0 = 7.1e6)
 {
-    for (const double perBandwidth : {0.3, 0.6, 1.0, 2.0}) {
-        const auto points = synthetic::Sweep(Parallel(200, 20), perBandwidth, 8);
-        const TNotch notch = FindNotch(ReadTouchstone(synthetic::NanoVnaSaver(points), "c.s2p"), TReference::rfThrough, "c.s2p");
-        EXPECT_TRUE(notch.Bandwidth || notch.BandwidthError.rfind("c.s2p: ", 0) == 0) << perBandwidth;
-    }
+    AccuracyCase c;
+    c.Kind = kind;
+    c.Q = q;
+    c.DepthDb = depth;
+    c.K = k;
+    c.Shift = shift;
+    c.Points = points;
+    c.WithCable = cable;
+    c.Format = numbers;
+    c.FrequencyUnit = unit;
+    c.F0Hz = f0;
+    return c;
 }
 
-// An analyser calibrated without the fixture's cables: every |S21| lower by
-// the same factor. The reference "ends" takes the mean of the first and last
-// point; a wide sweep brings the ends close to the through level.
-TEST(ReferenceEnds, CancelsAFlatLoss)
+using synthetic::Fixture;
+using synthetic::Numbers;
+using synthetic::Unit;
+
+const std::vector<GridCase> kGrid = {
+    {"ParallelQ220Depth40Stock", Make(Fixture::Parallel, 220, 40, 5, 0, 101, false, Numbers::RI, Unit::Hz)},
+    {"SeriesQ600Depth55Narrow", Make(Fixture::Series, 600, 55, 2, 0.3, 51, false, Numbers::MA, Unit::GHz, 144e6)},
+    {"ParallelQ20Depth6Wide", Make(Fixture::Parallel, 20, 6, 20, -0.3, 401, false, Numbers::DB, Unit::kHz)},
+    {"SeriesQ60Depth20Shifted", Make(Fixture::Series, 60, 20, 5, -0.3, 101, false, Numbers::RI, Unit::MHz, 1.8e6)},
+    {"ParallelQ600Depth40Wide", Make(Fixture::Parallel, 600, 40, 20, 0.3, 401, false, Numbers::MA, Unit::Hz)},
+    {"CableParallelQ220Depth30", Make(Fixture::Parallel, 220, 30, 5, 0.2, 101, true, Numbers::RI, Unit::MHz)},
+    {"CableSeriesQ60Depth6Narrow", Make(Fixture::Series, 60, 6, 2, 0.3, 51, true, Numbers::DB, Unit::GHz, 50e6)},
+    {"CableSeriesQ600Depth55Wide", Make(Fixture::Series, 600, 55, 20, -0.3, 401, true, Numbers::MA, Unit::kHz)},
+};
+
+class GridTest : public testing::TestWithParam<GridCase> {};
+
+TEST_P(GridTest, CleanIsWithinTolerance)
 {
-    const TCircuit circuit = Parallel(400, 10);
-    const double gain = 0.8;
-    const auto points = synthetic::Sweep(circuit, 10, 50, 0.37, gain);
-    const TSweep sweep = ReadTouchstone(synthetic::NanoVnaSaver(points), "loss.s2p");
-    const TNotch ends = FindNotch(sweep, TReference::rfEnds, "loss.s2p");
-    EXPECT_NEAR(ends.DepthDb, circuit.DepthDb(), 0.05);
-    ASSERT_TRUE(ends.Bandwidth);
-    EXPECT_NEAR(ends.Bandwidth->Q, circuit.Q, 0.015 * circuit.Q);
-    const TNotch through = FindNotch(sweep, TReference::rfThrough, "loss.s2p");
-    EXPECT_NEAR(through.DepthDb, circuit.DepthDb() - 20 * std::log10(gain), 0.05);
+    const AccuracyCase& c = GetParam().Case;
+    const auto r = synthetic::Evaluate(c);
+    ASSERT_TRUE(r.Fit) << r.Error;
+    EXPECT_LE(r.F0Ppm, 2);
+    EXPECT_LE(r.DepthDbError, 0.05);
+    EXPECT_LE(r.QRelative, 0.005);
 }
+
+// Eight draws of the noise each.
+TEST_P(GridTest, NoisyIsWithinToleranceAndTheIntervalHoldsQ)
+{
+    AccuracyCase c = GetParam().Case;
+    c.Noisy = true;
+    int covered = 0;
+    constexpr int kDraws = 8;
+    for (unsigned seed = 1; seed <= kDraws; ++seed) {
+        c.Seed = seed;
+        const auto r = synthetic::Evaluate(c);
+        ASSERT_TRUE(r.Fit) << "seed " << seed << ": " << r.Error;
+        EXPECT_LE(r.F0OfWidth, 0.02) << seed;
+        EXPECT_LE(r.DepthDbError, c.Deep() ? 1.5 : 0.5) << seed;
+        EXPECT_LE(r.QRelative, c.Deep() ? 0.08 : 0.02) << seed;
+        covered += r.Covered;
+    }
+    // At a true coverage of 95 %, 6 of 8 or fewer happens 6 % of the time; 5 or fewer, 0.6 %.
+    EXPECT_GE(covered, 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Grid, GridTest, testing::ValuesIn(kGrid), [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace

@@ -1,16 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The reader on small files written here: the power |S21|² it takes from each
-// layout, and the line it names for each fault.
+// The reader on small files written here: the power |S21|² and the phase it
+// takes from each layout, and the line it names for each fault.
 #include "SweepErrors.h"
+#include "SweepFile.h"
 #include "Touchstone.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
 
 using namespace sweep;
 
 namespace {
 
-struct TReadCase {
+struct ReadCase {
     const char* Name;
     const char* FileName;
     std::string Text;
@@ -20,18 +27,18 @@ struct TReadCase {
     bool Transmission = false;
 };
 
-void PrintTo(const TReadCase& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.Name; }
 
-class ReadTest : public testing::TestWithParam<TReadCase> {};
+class ReadTest : public testing::TestWithParam<ReadCase> {};
 
 TEST_P(ReadTest, TakesS21AtEachFrequency)
 {
-    const TReadCase& c = GetParam();
-    const TSweep sweep = ReadTouchstone(c.Text, c.FileName, {c.Transmission});
+    const ReadCase& c = GetParam();
+    const Sweep sweep = ReadTouchstone(c.Text, c.FileName, {c.Transmission});
     ASSERT_EQ(sweep.FrequencyHz.size(), c.FrequencyHz.size());
     for (std::size_t i = 0; i < c.FrequencyHz.size(); ++i) {
         EXPECT_DOUBLE_EQ(sweep.FrequencyHz[i], c.FrequencyHz[i]) << i;
-        EXPECT_NEAR(sweep.Power[i], c.Power[i], 1e-12) << i;
+        EXPECT_NEAR(sweep.Power(i), c.Power[i], 1e-12) << i;
     }
     EXPECT_EQ(sweep.ReferenceOhm, c.ReferenceOhm);
 }
@@ -42,46 +49,46 @@ INSTANTIATE_TEST_SUITE_P(
     Layouts, ReadTest,
     testing::Values(
         // Defaults: GHz, S, MA, R 50; S21 is the second pair of a 2-port point.
-        TReadCase{"NoOptionLine", "a.s2p", "1 0.9 0 0.5 10 0.5 10 0.9 0\n2 0.9 0 0.1 0 0 0 0 0\n3 0 0 1 0 0 0 0 0\n",
+        ReadCase{"NoOptionLine", "a.s2p", "1 0.9 0 0.5 10 0.5 10 0.9 0\n2 0.9 0 0.1 0 0 0 0 0\n3 0 0 1 0 0 0 0 0\n",
                   k123, {0.25, 0.01, 1}},
-        TReadCase{"OptionsInAnyOrderAndCase", "a.S2P",
+        ReadCase{"OptionsInAnyOrderAndCase", "a.S2P",
                   "# r 75 Db s mHz\n1 0 0 -20 0 0 0 0 0\n2 0 0 -10 0 0 0 0 0\n3 0 0 0 0 0 0 0 0\n",
                   {1e6, 2e6, 3e6}, {0.01, 0.1, 1}, 75},
-        TReadCase{"OnlyTheFirstOptionLineCounts", "a.s2p",
+        ReadCase{"OnlyTheFirstOptionLineCounts", "a.s2p",
                   "# KHZ S RI R 50\n# HZ Z MA R 1\n1 0 0 0.6 0.8 0 0 0 0\n2 0 0 0.3 0.4 0 0 0 0\n3 0 0 0 0.5 0 0 0 0\n",
                   {1e3, 2e3, 3e3}, {1, 0.25, 0.25}},
-        TReadCase{"PointOverTwoLinesCommentsCrlfAndBom", "b.s2p",
+        ReadCase{"PointOverTwoLinesCommentsCrlfAndBom", "b.s2p",
                   "\xEF\xBB\xBF! made by hand\r\n# HZ S RI R 50 ! Saver style\r\n10 0 0 0.6 0.8\r\n  0 0 0 0\r\n"
                   "20 0 0\r\n 0.1 0 0 0 0 0 ! S21 = 0.1\r\n30 0 0 1 0 0 0 0 0\r\n",
                   {10, 20, 30}, {1, 0.01, 1}},
-        TReadCase{"NoiseBlockIsIgnored", "n.s2p",
+        ReadCase{"NoiseBlockIsIgnored", "n.s2p",
                   "# HZ S MA R 50\n1 0 0 0.5 0 0 0 0 0\n2 0 0 0.2 0 0 0 0 0\n3 0 0 0.9 0 0 0 0 0\n"
                   "1 2.5 0.3 170 0.2\n2 2.6 0.3 171 0.2\n",
                   {1, 2, 3}, {0.25, 0.04, 0.81}},
-        TReadCase{"PortsFromTheFirstLine", "sweep.txt",
+        ReadCase{"PortsFromTheFirstLine", "sweep.txt",
                   "# HZ S MA R 50\n1 0 0 0.5 0 0 0 0 0\n2 0 0 0.2 0 0 0 0 0\n3 0 0 0.9 0 0 0 0 0\n",
                   {1, 2, 3}, {0.25, 0.04, 0.81}},
-        TReadCase{"OnePortAsTransmission", "t.dat", "# HZ S DB R 50\n1 -3 0\n2 -20 90\n3 0 0\n", {1, 2, 3},
+        ReadCase{"OnePortAsTransmission", "t.dat", "# HZ S DB R 50\n1 -3 0\n2 -20 90\n3 0 0\n", {1, 2, 3},
                   {0.501187233627, 0.01, 1}, 50, true},
-        TReadCase{"Version2Order12_21", "v.ts",
+        ReadCase{"Version2Order12_21", "v.ts",
                   "[Version] 2.0\n# Hz S RI R 50\n[Number of Ports] 2\n[Two-Port Data Order] 12_21\n"
                   "[Number of Frequencies] 3\n[Reference] 75 50\n[Network Data]\n"
                   "1 9 9 0 0 0.3 0.4 9 9\n2 9 9 0 0 0.1 0 9 9\n3 9 9 0 0 1 0 9 9\n[End]\n",
                   {1, 2, 3}, {0.25, 0.01, 1}, 75},
-        TReadCase{"Version2Order21_12WithInformationAndNoise", "v.ts",
+        ReadCase{"Version2Order21_12WithInformationAndNoise", "v.ts",
                   "[Version] 2.1\n# Hz S RI\n[Number of Ports] 2\n[Two-Port Data Order] 21_12\n"
                   "[Number of Frequencies] 3\n[Number of Noise Frequencies] 1\n[Begin Information]\nmade [by] hand\n"
                   "[End Information]\n[Network Data]\n1 9 9 0.3 0.4 0 0\n 9 9\n2 9 9 0.1 0 0 0 9 9\n3 9 9 1 0 0 0 9 9\n"
                   "[Noise Data]\n1 2 0.5 90 0.3\n[End]\nanything after the end\n",
                   {1, 2, 3}, {0.25, 0.01, 1}},
-        TReadCase{"Version2LowerMatrixReferenceOnItsOwnLine", "v.ts",
+        ReadCase{"Version2LowerMatrixReferenceOnItsOwnLine", "v.ts",
                   "[Version] 2.0\n# Hz S MA R 50\n[Number of Ports] 2\n[Two-Port Data Order] 12_21\n"
                   "[Number of Frequencies] 3\n[Reference]\n25\n 75 ! port 2\n[Matrix Format] Lower\n[Network Data]\n"
                   "1 9 0 0.5 0 9 0\n2 9 0 0.1 0 9 0\n3 9 0 1 0 9 0\n",
                   {1, 2, 3}, {0.25, 0.01, 1}, 25}),
     [](const auto& info) { return std::string(info.param.Name); });
 
-struct TErrorCase {
+struct ErrorCase {
     const char* Name;
     const char* FileName;
     std::string Text;
@@ -90,18 +97,18 @@ struct TErrorCase {
     bool Transmission = false;
 };
 
-void PrintTo(const TErrorCase& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.Name; }
 
-class ReadErrorTest : public testing::TestWithParam<TErrorCase> {};
+class ReadErrorTest : public testing::TestWithParam<ErrorCase> {};
 
 TEST_P(ReadErrorTest, NamesTheFileAndTheLineAtFault)
 {
-    const TErrorCase& c = GetParam();
+    const ErrorCase& c = GetParam();
     try {
         ReadTouchstone(c.Text, c.FileName, {c.Transmission});
         FAIL() << "read without an error";
-    } catch (const ESweepError& error) {
-        EXPECT_EQ(error.Kind(), TSweepErrorKind::skBadSweep);
+    } catch (const SweepError& error) {
+        EXPECT_EQ(error.Kind(), SweepErrorKind::BadSweep);
         EXPECT_STREQ(error.what(), c.Message);
         EXPECT_EQ(error.Line(), c.Line);
     }
@@ -112,57 +119,109 @@ const std::string kPoints = "1 0 0 1 0 0 0 0 0\n2 0 0 0.1 0 0 0 0 0\n3 0 0 1 0 0
 INSTANTIATE_TEST_SUITE_P(
     Faults, ReadErrorTest,
     testing::Values(
-        TErrorCase{"MalformedNumber", "m.s2p", "# HZ S RI R 50\n1 0 0 1 0 0 0 0 0\n2 0 0 0,1 0 0 0 0 0\n",
+        ErrorCase{"MalformedNumber", "m.s2p", "# HZ S RI R 50\n1 0 0 1 0 0 0 0 0\n2 0 0 0,1 0 0 0 0 0\n",
                    "m.s2p:3: '0,1' is not a number", 3},
-        TErrorCase{"NotFinite", "m.s2p", "1 0 0 1 0 0 0 0 0\n2 0 0 inf 0 0 0 0 0\n", "m.s2p:2: 'inf' is out of range", 2},
-        TErrorCase{"HtmlSavedAsTouchstone", "page.s2p", "<!DOCTYPE html>\n<html><body>404</body></html>\n",
+        ErrorCase{"Infinite", "m.s2p", "1 0 0 1 0 0 0 0 0\n2 0 0 inf 0 0 0 0 0\n", "m.s2p:2: 'inf' is not a finite number", 2},
+        ErrorCase{"NotANumber", "m.s2p", "# HZ S RI\n1 0 0 1 0 0 0 0 0\n2 0 0 0.1 nan 0 0 0 0\n",
+                  "m.s2p:3: 'nan' is not a finite number", 3},
+        ErrorCase{"BeyondDouble", "m.s2p", "1 0 0 1 0 0 0 0 0\n2 0 0 1e999 0 0 0 0 0\n",
+                  "m.s2p:2: '1e999' is not a finite number", 2},
+        ErrorCase{"DecibelsBeyondDouble", "m.s2p", "# HZ S DB\n1 0 0 0 0 0 0 0 0\n2 0 0 7000 0 0 0 0 0\n",
+                  "m.s2p:3: |S21| is out of range", 3},
+        ErrorCase{"NegativeMagnitude", "m.s2p", "# MHZ S MA R 50\n1 0 0 1 0 0 0 0 0\n2 0 0\n -0.5 10 0 0 0 0\n",
+                  "m.s2p:4: the magnitude '-0.5' is below 0", 4},
+        ErrorCase{"TwoSigns", "m.s2p", "1 0 0 +-1 0 0 0 0 0\n", "m.s2p:1: '+-1' is not a number", 1},
+        ErrorCase{"RepeatedFrequency", "r.s2p", "# HZ S RI\n" + kPoints + "3 0 0 1 0 0 0 0 0\n",
+                  "r.s2p:5: the frequency '3' repeats the one before", 5},
+        ErrorCase{"FallingFrequencyIsNoNoiseBlock", "f.s2p", "# HZ S RI\n" + kPoints + "2 0 0 1 0 0 0 0 0\n",
+                  "f.s2p:5: the frequency '2' is below the one before", 5},
+        ErrorCase{"FallingFrequencyOverTwoLines", "f.s2p",
+                  "# HZ S RI\n1 0 0 1 0\n 0 0 0 0\n2 0 0 0.1 0\n 0 0 0 0\n1.5 0 0 1 0\n 0 0 0 0\n",
+                  "f.s2p:6: the frequency '1.5' is below the one before", 6},
+        ErrorCase{"HtmlSavedAsTouchstone", "page.s2p", "<!DOCTYPE html>\n<html><body>404</body></html>\n",
                    "page.s2p:1: '<' is not a number", 1},
-        TErrorCase{"FrequencyNotAboveTheOneBefore", "f.s1p", "# HZ S MA\n1 1 0\n3 0.1 0\n2 1 0\n",
-                   "f.s1p:4: the frequency '2' is not above the one before", 4, true},
-        TErrorCase{"ZParameters", "z.s2p", "! impedances\n# MHZ Z MA R 50\n" + kPoints,
+        ErrorCase{"FrequencyNotAboveTheOneBefore", "f.s1p", "# HZ S MA\n1 1 0\n3 0.1 0\n2 1 0\n",
+                   "f.s1p:4: the frequency '2' is below the one before", 4, true},
+        ErrorCase{"ZParameters", "z.s2p", "! impedances\n# MHZ Z MA R 50\n" + kPoints,
                    "z.s2p:2: a file of Z-parameters; only S-parameters are read", 2},
-        TErrorCase{"YParameters", "y.s2p", "# HZ y RI\n" + kPoints,
+        ErrorCase{"YParameters", "y.s2p", "# HZ y RI\n" + kPoints,
                    "y.s2p:1: a file of Y-parameters; only S-parameters are read", 1},
-        TErrorCase{"UnknownOption", "u.s2p", "# HZ S XY R 50\n" + kPoints, "u.s2p:1: unknown option 'XY'", 1},
-        TErrorCase{"IncompletePoint", "i.s2p", "# HZ S MA\n" + kPoints + "4 0 0\n 1 0\n",
+        ErrorCase{"UnknownOption", "u.s2p", "# HZ S XY R 50\n" + kPoints, "u.s2p:1: unknown option 'XY'", 1},
+        ErrorCase{"IncompletePoint", "i.s2p", "# HZ S MA\n" + kPoints + "4 0 0\n 1 0\n",
                    "i.s2p:5: the numbers do not make a whole point (a frequency and 8 numbers)", 5},
-        TErrorCase{"ShortNoiseLine", "n.s2p", "# HZ S MA\n" + kPoints + "1 2.5 0.3 170\n",
-                   "n.s2p:5: a line of the noise block holds 5 numbers, not 4", 5},
-        TErrorCase{"TwoPoints", "t.s2p", "1 0 0 1 0 0 0 0 0\n2 0 0 0.1 0 0 0 0 0\n",
+        ErrorCase{"ShortNoiseLine", "n.s2p", "# HZ S MA\n" + kPoints + "1 2.5 0.3 170 0.2\n2 2.5 0.3\n",
+                   "n.s2p:6: a line of the noise block holds 5 numbers, not 3", 6},
+        ErrorCase{"TwoPoints", "t.s2p", "1 0 0 1 0 0 0 0 0\n2 0 0 0.1 0 0 0 0 0\n",
                    "t.s2p: a sweep needs at least 3 points, this one has 2", 0},
-        TErrorCase{"Empty", "e.s2p", "", "e.s2p: a sweep needs at least 3 points, this one has 0", 0},
-        TErrorCase{"OnePortWithoutTransmission", "r.s1p", "# HZ S MA\n1 1 0\n2 0.1 0\n3 1 0\n",
+        ErrorCase{"Empty", "e.s2p", "", "e.s2p: a sweep needs at least 3 points, this one has 0", 0},
+        ErrorCase{"OnePortWithoutTransmission", "r.s1p", "# HZ S MA\n1 1 0\n2 0.1 0\n3 1 0\n",
                    "r.s1p: a 1-port file holds no S21 (read it as a transmission trace to take its parameter as S21)", 0},
-        TErrorCase{"PortsUnknown", "sweep.csv", "1,0.5,0\n", "sweep.csv:1: the port count is not known: the first data "
+        ErrorCase{"PortsUnknown", "sweep.csv", "1,0.5,0\n", "sweep.csv:1: the port count is not known: the first data "
                    "line holds 1 numbers (3 for 1 port, 9 for 2); name the file .s1p or .s2p", 1},
-        TErrorCase{"Utf16", "w.s2p", std::string("#\0 \0H\0Z\0\n\0", 10),
+        ErrorCase{"Utf16", "w.s2p", std::string("#\0 \0H\0Z\0\n\0", 10),
                    "w.s2p:1: unknown option '?'", 1},
-        TErrorCase{"KeywordWithoutVersion", "k.s2p", "[Number of Ports] 2\n" + kPoints,
+        ErrorCase{"KeywordWithoutVersion", "k.s2p", "[Number of Ports] 2\n" + kPoints,
                    "k.s2p:1: a keyword without [Version] first", 1},
-        TErrorCase{"UnknownVersion", "v.ts", "[Version] 3.0\n", "v.ts:1: version '3.0' is not read (2.0 or 2.1)", 1},
-        TErrorCase{"Version2WithoutOrder", "v.ts",
+        ErrorCase{"UnknownVersion", "v.ts", "[Version] 3.0\n", "v.ts:1: version '3.0' is not read (2.0 or 2.1)", 1},
+        ErrorCase{"Version2WithoutOrder", "v.ts",
                    "[Version] 2.0\n[Number of Ports] 2\n[Number of Frequencies] 3\n[Network Data]\n" + kPoints,
                    "v.ts:4: [Network Data] without [Two-Port Data Order] before it", 4},
-        TErrorCase{"Version2WithoutFrequencyCount", "v.ts",
+        ErrorCase{"Version2WithoutFrequencyCount", "v.ts",
                    "[Version] 2.0\n[Number of Ports] 1\n[Network Data]\n1 1 0\n",
                    "v.ts:3: [Network Data] without [Number of Frequencies] before it", 3},
-        TErrorCase{"Version2FewerPointsThanSaid", "v.ts",
+        ErrorCase{"Version2FewerPointsThanSaid", "v.ts",
                    "[Version] 2.0\n[Number of Ports] 2\n[Two-Port Data Order] 21_12\n[Number of Frequencies] 4\n"
                    "[Network Data]\n" + kPoints + "[End]\n",
                    "v.ts:9: [Number of Frequencies] is 4 but the data holds 3 points", 9},
-        TErrorCase{"Version2MorePointsThanSaid", "v.ts",
+        ErrorCase{"Version2MorePointsThanSaid", "v.ts",
                    "[Version] 2.0\n[Number of Ports] 2\n[Two-Port Data Order] 21_12\n[Number of Frequencies] 2\n"
                    "[Network Data]\n" + kPoints,
                    "v.ts:8: more points than [Number of Frequencies] says", 8},
-        TErrorCase{"Version2ReferenceForEveryPortAndNoMore", "v.ts",
+        ErrorCase{"Version2ReferenceForEveryPortAndNoMore", "v.ts",
                    "[Version] 2.0\n[Number of Ports] 2\n[Reference] 50 50 50\n",
                    "v.ts:3: more [Reference] values than ports", 3},
-        TErrorCase{"Version2NoNetworkData", "v.ts", "[Version] 2.0\n[Number of Ports] 2\n[End]\n",
+        ErrorCase{"Version2NoNetworkData", "v.ts", "[Version] 2.0\n[Number of Ports] 2\n[End]\n",
                    "v.ts: no [Network Data]", 0},
-        TErrorCase{"Version2NoiseIsNotAfterTheLastFrequency", "v.ts",
+        ErrorCase{"Version2NoiseIsNotAfterTheLastFrequency", "v.ts",
                    "[Version] 2.0\n[Number of Ports] 2\n[Two-Port Data Order] 21_12\n[Number of Frequencies] 4\n"
                    "[Network Data]\n" + kPoints + "1 0 0 1 0 0 0 0 0\n",
-                   "v.ts:9: the frequency '1' is not above the one before", 9}),
+                   "v.ts:9: the frequency '1' is below the one before", 9}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// The phase each format carries: RI as it stands, MA and DB in degrees.
+TEST(Phase, IsKeptInEveryFormat)
+{
+    const std::complex<double> expected = std::polar(0.1, 30 * std::numbers::pi / 180);
+    for (const std::string option : {"RI", "MA", "DB"}) {
+        const std::string s21 = option == "RI" ? "0.0866025403784 0.05" : option == "MA" ? "0.1 30" : "-20 30";
+        const Sweep sweep = ReadTouchstone("# HZ S " + option + "\n1 0 0 1 0 0 0 0 0\n2 0 0 " + s21
+                                               + " 0 0 0 0\n3 0 0 " + (option == "DB" ? "+0" : "+1") + " -0 0 0 0 0\n",
+                                           "p.s2p");
+        EXPECT_NEAR(std::abs(sweep.S21[1] - expected), 0, 1e-12) << option;
+        EXPECT_EQ(sweep.S21[2], std::complex<double>(1, 0)) << option;
+    }
+}
+
+// A folder or a missing file gives the system's reason, named by the display name.
+TEST(SweepFile, GivesTheSystemsReason)
+{
+    const auto folder = std::filesystem::temp_directory_path() / "kalvora-sweep-file-test";
+    std::filesystem::create_directories(folder);
+    const auto expectReason = [](const std::string& path, const char* reason) {
+        try {
+            ReadSweepFile(path, "shown.s2p");
+            FAIL() << path << " was read";
+        } catch (const SweepError& error) {
+            EXPECT_EQ(error.Kind(), SweepErrorKind::BadSweep);
+            EXPECT_EQ(std::string(error.what()), std::string("shown.s2p: cannot be read: ") + reason);
+        }
+    };
+    expectReason(folder.string(), std::strerror(EISDIR));
+    expectReason((folder / "none.s2p").string(), std::strerror(ENOENT));
+    const auto file = folder / "some.s2p";
+    std::ofstream(file, std::ios::binary) << "# HZ S RI\n" << kPoints;
+    EXPECT_EQ(ReadSweepFile(file.string(), "x"), "# HZ S RI\n" + kPoints);
+    std::filesystem::remove_all(folder);
+}
 
 } // namespace

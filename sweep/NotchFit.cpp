@@ -1,0 +1,767 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "NotchFit.h"
+
+#include "SweepErrors.h"
+
+#include <Eigen/Dense>
+#include <unsupported/Eigen/NonLinearOptimization>
+
+#include <algorithm>
+#include <cstdio>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace sweep {
+namespace {
+
+using Complex = std::complex<double>;
+constexpr double kPi = std::numbers::pi;
+
+// The thresholds that tell a notch from other responses.
+//
+// A sample must lie 3 dB below the through level: an attenuator or a flat
+// through whose trace noise a tiny notch could fit has none, and a notch of
+// 6 dB or more sampled at all has several.
+constexpr double kLowestSampleBelowThrough = 0.5;  // |S21/K|²
+// The fitted curve must rise from its floor to halfway (in dB) to the
+// through level on both sides within the sweep, at x = ±√(1 + N)/Q, that is
+// f0 ± W/2 with W = √(1 + N)·f0/Q: the span that shows both sides of the
+// floor. A curve that does not on either side is flat within the sweep.
+// A residual RMS above 10 % of the notch's own size K·N/(1 + N) is no notch
+// of this shape: an analyser's trace noise (−70 dB floor, 0.2 % ripple)
+// leaves well under 1 % of a 6 dB notch, a second filter section or a peak
+// leaves tens of percent.
+constexpr double kMostResidual = 0.10;
+
+double Wrapped(double angle)
+{
+    angle = std::remainder(angle, 2 * kPi);
+    return angle <= -kPi ? angle + 2 * kPi : angle;
+}
+
+// Which parameters the fit moves besides f0, Q and N.
+struct Layout {
+    bool FitGain = false;
+    bool FitPhase = false;  // phase and delay
+    int Count() const { return 3 + (FitGain ? 1 : 0) + (FitPhase ? 2 : 0); }
+    int Gain() const { return 3; }
+    int Phase() const { return FitGain ? 4 : 3; }
+    int Delay() const { return Phase() + 1; }
+};
+
+// The parameters: ρ = f0/fm, ln Q, ln N, [ln k], [φ', θ] with frequencies as
+// ν = f/fm and K = k·e^(−j(φ' + θ(ν − 1))), so that all are near 1 in size.
+struct Model {
+    double Rho = 1, Q = 1, N = 1, Gain = 1, Phase = 0, Theta = 0;
+
+    Complex Through(double nu) const { return std::polar(Gain, -(Phase + Theta * (nu - 1))); }
+    Complex Shape(double nu) const
+    {
+        const Complex w(0, Q * (nu / Rho - Rho / nu));
+        return (1.0 + w) / (1.0 + N + w);
+    }
+};
+
+struct Data {
+    std::vector<double> Nu;
+    std::vector<Complex> S;
+    std::vector<double> InverseSigma;
+};
+
+// The most parameters: f0, Q, N, k, φ, τ.
+constexpr int kMostParameters = 6;
+using Normal = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, 0, kMostParameters, kMostParameters>;
+using Step = Eigen::Matrix<double, Eigen::Dynamic, 1, 0, kMostParameters, 1>;
+
+// The model at ν, written out in real arithmetic: the shape
+// (1 + jw)/(1 + N + jw) = ((1 + N + w²) + jNw)/((1 + N)² + w²), w = Qx.
+struct Point {
+    double W, A, InverseD;  // w, 1 + N, 1/((1 + N)² + w²)
+    Complex K, Shape;       // the through level and the shape
+
+    Point(const Model& m, double nu, bool turns)
+    {
+        W = m.Q * (nu / m.Rho - m.Rho / nu);
+        A = 1 + m.N;
+        InverseD = 1 / (A * A + W * W);
+        Shape = Complex((A + W * W) * InverseD, m.N * W * InverseD);
+        if (turns) {
+            const double angle = m.Phase + m.Theta * (nu - 1);
+            K = Complex(m.Gain * std::cos(angle), -m.Gain * std::sin(angle));
+        } else {
+            K = m.Gain;
+        }
+    }
+    Complex Value() const { return K * Shape; }
+};
+
+// The weighted residual of one point and its derivatives by the layout's parameters.
+Complex Linearised(const Model& m, Layout layout, double nu, double weight, Complex measured, Complex* d)
+{
+    const Point point(m, nu, layout.FitPhase);
+    const Complex k = point.K * weight;
+    const Complex model = k * point.Shape;
+    // N/(1 + N + jw)² = N·((1 + N)² − w² − 2j(1 + N)w)/((1 + N)² + w²)².
+    const double a = point.A, w = point.W, inv2 = point.InverseD * point.InverseD;
+    const Complex g = k * Complex(m.N * (a * a - w * w) * inv2, -2 * m.N * a * w * inv2);  // k·dS/d(jw)
+    d[0] = g * Complex(0, -m.Q * (nu / (m.Rho * m.Rho) + 1 / nu));
+    d[1] = g * Complex(0, w);
+    d[2] = -g * Complex(1, w);
+    if (layout.FitGain) d[layout.Gain()] = model;
+    if (layout.FitPhase) {
+        d[layout.Phase()] = Complex(model.imag(), -model.real());
+        d[layout.Delay()] = d[layout.Phase()] * (nu - 1);
+    }
+    return model - measured * weight;
+}
+
+class Residuals {
+public:
+    using Scalar = double;
+    using InputType = Eigen::VectorXd;
+    using ValueType = Eigen::VectorXd;
+    using JacobianType = Eigen::MatrixXd;
+    enum { InputsAtCompileTime = Eigen::Dynamic, ValuesAtCompileTime = Eigen::Dynamic };
+
+    Residuals(const Data& data, Layout layout, Model fixed) : data_(data), layout_(layout), fixed_(fixed) {}
+
+    int inputs() const { return layout_.Count(); }
+    int values() const { return static_cast<int>(2 * data_.Nu.size()); }
+
+    Model ModelOf(const Eigen::VectorXd& p) const
+    {
+        Model m = fixed_;
+        m.Rho = p[0];
+        m.Q = std::exp(p[1]);
+        m.N = std::exp(p[2]);
+        if (layout_.FitGain) m.Gain = std::exp(p[layout_.Gain()]);
+        if (layout_.FitPhase) {
+            m.Phase = p[layout_.Phase()];
+            m.Theta = p[layout_.Delay()];
+        }
+        return m;
+    }
+
+    int operator()(const Eigen::VectorXd& p, Eigen::VectorXd& fvec) const
+    {
+        const Model m = ModelOf(p);
+        for (std::size_t i = 0; i < data_.Nu.size(); ++i) {
+            const Complex r = (Point(m, data_.Nu[i], layout_.FitPhase).Value() - data_.S[i]) * data_.InverseSigma[i];
+            fvec[2 * i] = r.real();
+            fvec[2 * i + 1] = r.imag();
+        }
+        return 0;
+    }
+
+    int df(const Eigen::VectorXd& p, Eigen::MatrixXd& jac) const
+    {
+        const Model m = ModelOf(p);
+        Complex d[kMostParameters];
+        for (std::size_t i = 0; i < data_.Nu.size(); ++i) {
+            Linearised(m, layout_, data_.Nu[i], data_.InverseSigma[i], data_.S[i], d);
+            for (int column = 0; column < layout_.Count(); ++column) {
+                jac(2 * i, column) = d[column].real();
+                jac(2 * i + 1, column) = d[column].imag();
+            }
+        }
+        return 0;
+    }
+
+private:
+    const Data& data_;
+    Layout layout_;
+    Model fixed_;
+};
+
+Eigen::VectorXd ParametersOf(const Model& m, Layout layout)
+{
+    Eigen::VectorXd p(layout.Count());
+    p[0] = m.Rho;
+    p[1] = std::log(m.Q);
+    p[2] = std::log(m.N);
+    if (layout.FitGain) p[layout.Gain()] = std::log(m.Gain);
+    if (layout.FitPhase) {
+        p[layout.Phase()] = m.Phase;
+        p[layout.Delay()] = m.Theta;
+    }
+    return p;
+}
+
+// The linear first guess for data divided by the through level: with
+// a = (1 + N)/Q and b = 1/Q, x·(1 − S) = −j·a·S + j·b holds at every point
+// for the right f0. Each trial f0 is a two-column weighted least-squares
+// problem; each point weighted by 1/|x − j·a| for the noise the equation
+// multiplies.
+struct Guess {
+    double Rho = 1, A = 0, B = 0, Residual = std::numeric_limits<double>::infinity();
+};
+
+Guess SolveAt(double rho, double aWeight, const std::vector<double>& nu, const std::vector<Complex>& s)
+{
+    double s11 = 0, s12 = 0, s22 = 0, r1 = 0, r2 = 0;
+    std::vector<double> weight(nu.size());
+    for (std::size_t i = 0; i < nu.size(); ++i) {
+        const double x = nu[i] / rho - rho / nu[i];
+        const double w = 1 / (x * x + aWeight * aWeight);
+        weight[i] = w;
+        const double sr = s[i].real(), si = s[i].imag();
+        // Rows [si, 0] = x(1 − sr) and [−sr, 1] = −x·si.
+        s11 += w * (si * si + sr * sr);
+        s12 += w * -sr;
+        s22 += w;
+        r1 += w * (si * x * (1 - sr) + sr * x * si);
+        r2 += w * -x * si;
+    }
+    Guess g;
+    g.Rho = rho;
+    const double det = s11 * s22 - s12 * s12;
+    if (!(det > 0) || !std::isfinite(det)) return g;
+    g.A = (r1 * s22 - s12 * r2) / det;
+    g.B = (s11 * r2 - s12 * r1) / det;
+    double sum = 0;
+    for (std::size_t i = 0; i < nu.size(); ++i) {
+        const double x = nu[i] / rho - rho / nu[i];
+        const double sr = s[i].real(), si = s[i].imag();
+        const double e1 = x * (1 - sr) - g.A * si;
+        const double e2 = -x * si + g.A * sr - g.B;
+        sum += weight[i] * (e1 * e1 + e2 * e2);
+    }
+    g.Residual = std::isfinite(sum) ? sum : std::numeric_limits<double>::infinity();
+    return g;
+}
+
+template <typename Solve>
+auto SearchF0(double from, double to, Solve solve)
+{
+    constexpr int kGrid = 24;
+    decltype(solve(from)) best;
+    int bestAt = 0;
+    for (int k = 0; k <= kGrid; ++k) {
+        const auto g = solve(from + (to - from) * k / kGrid);
+        if (g.Residual < best.Residual) {
+            best = g;
+            bestAt = k;
+        }
+    }
+    // Golden section within the grid cells on both sides of the best.
+    double lo = from + (to - from) * std::max(bestAt - 1, 0) / kGrid;
+    double hi = from + (to - from) * std::min(bestAt + 1, kGrid) / kGrid;
+    constexpr double kRatio = 0.6180339887498949;
+    double c = hi - kRatio * (hi - lo), d = lo + kRatio * (hi - lo);
+    auto gc = solve(c), gd = solve(d);
+    double rc = c, rd = d, rbest = from + (to - from) * bestAt / kGrid;
+    for (int i = 0; i < 40; ++i) {
+        if (gc.Residual < gd.Residual) {
+            hi = d;
+            d = c;
+            gd = gc;
+            c = hi - kRatio * (hi - lo);
+            gc = solve(c);
+        } else {
+            lo = c;
+            c = d;
+            gc = gd;
+            d = lo + kRatio * (hi - lo);
+            gd = solve(d);
+        }
+    }
+    rc = c;
+    rd = d;
+    if (gc.Residual < best.Residual) {
+        best = gc;
+        rbest = rc;
+    }
+    if (gd.Residual < best.Residual) {
+        best = gd;
+        rbest = rd;
+    }
+    return std::make_pair(best, rbest);
+}
+
+// With the through level unknown: S·a − c − j·x·K0 = −j·x·S, linear in a,
+// the complex K0 and c = K0·b, for data whose delay is taken out.
+struct FreeGuess {
+    double A = 0;
+    Complex K0, C;
+    double Residual = std::numeric_limits<double>::infinity();
+};
+
+FreeGuess SolveFreeAt(double rho, double aWeight, const std::vector<double>& nu, const std::vector<Complex>& s)
+{
+    Eigen::Matrix<double, 5, 5> normal = Eigen::Matrix<double, 5, 5>::Zero();
+    Eigen::Matrix<double, 5, 1> rhs = Eigen::Matrix<double, 5, 1>::Zero();
+    double yy = 0;
+    for (std::size_t i = 0; i < nu.size(); ++i) {
+        const double x = nu[i] / rho - rho / nu[i];
+        const double w = 1 / (x * x + aWeight * aWeight);
+        const double sr = s[i].real(), si = s[i].imag();
+        const Eigen::Matrix<double, 5, 1> re{sr, 0, x, -1, 0};
+        const Eigen::Matrix<double, 5, 1> im{si, -x, 0, 0, -1};
+        normal.noalias() += w * (re * re.transpose() + im * im.transpose());
+        rhs.noalias() += w * (re * (x * si) + im * (-x * sr));
+        yy += w * x * x * (si * si + sr * sr);
+    }
+    FreeGuess g;
+    const Eigen::LDLT<Eigen::Matrix<double, 5, 5>> ldlt(normal);
+    if (ldlt.info() != Eigen::Success) return g;
+    const Eigen::Matrix<double, 5, 1> u = ldlt.solve(rhs);
+    if (!u.allFinite()) return g;
+    g.A = u[0];
+    g.K0 = {u[1], u[2]};
+    g.C = {u[3], u[4]};
+    const double residual = yy - u.dot(rhs);  // the least sum of squares
+    g.Residual = std::isfinite(residual) ? residual : std::numeric_limits<double>::infinity();
+    return g;
+}
+
+// f0, Q and N guessed from data divided by the through level guessed.
+Model GuessShape(const std::vector<double>& nu, const std::vector<Complex>& s, Model model, bool freeGain)
+{
+    const std::size_t n = nu.size();
+    std::size_t m = 0;
+    for (std::size_t i = 1; i < n; ++i)
+        if (std::norm(s[i]) < std::norm(s[m])) m = i;
+    const double lowest = std::max(std::abs(s[m]), 1e-12);
+    // The half-power width of the samples, at least a step: a = (1 + N)/Q in x.
+    const double half = (1 + lowest * lowest) / 2;
+    std::size_t lo = m, hi = m;
+    while (lo > 0 && std::norm(s[lo - 1]) < half) --lo;
+    while (hi + 1 < n && std::norm(s[hi + 1]) < half) ++hi;
+    const double width = nu[std::min(hi + 1, n - 1)] - nu[lo > 0 ? lo - 1 : 0];
+    double aWeight = std::max(width / 2, 1e-9) / nu[m];
+    const double from = nu[m >= 2 ? m - 2 : 0];
+    const double to = nu[std::min(m + 2, n - 1)];
+    Guess g;
+    if (freeGain) {
+        FreeGuess free;
+        double rho = nu[m];
+        for (int pass = 0; pass < 3; ++pass) {
+            const auto [best, at] = SearchF0(from, to, [&](double r) { return SolveFreeAt(r, aWeight, nu, s); });
+            if (!(best.A > 0) || !std::isfinite(best.A)) break;
+            free = best;
+            rho = at;
+            aWeight = best.A;
+        }
+        const double b = std::abs(free.K0) > 0 ? (free.C / free.K0).real() : 0;
+        if (free.A > 0 && b > 0 && free.A > b && std::isfinite(free.A / b) && std::abs(free.K0) > 0) {
+            // The through level found is K0 times the one guessed.
+            model.Gain *= std::abs(free.K0);
+            model.Phase -= std::arg(free.K0);
+            model.Rho = rho;
+            model.Q = std::clamp(1 / b, 1e-3, 1e9);
+            model.N = std::clamp(free.A / b - 1, 1e-6, 1e9);
+            return model;
+        }
+    }
+    for (int pass = 0; pass < 3; ++pass) {
+        g = SearchF0(from, to, [&](double r) { return SolveAt(r, aWeight, nu, s); }).first;
+        if (!(g.A > 0) || !std::isfinite(g.A)) break;
+        aWeight = g.A;
+    }
+    const double fallbackN = std::max(1 / lowest - 1, 0.05);
+    model.Rho = g.Residual < std::numeric_limits<double>::infinity() ? g.Rho : nu[m];
+    if (g.B > 0 && g.A > g.B && std::isfinite(g.A / g.B)) {
+        model.Q = 1 / g.B;
+        model.N = g.A / g.B - 1;
+    } else {
+        model.N = fallbackN;
+        model.Q = (1 + model.N) / aWeight;
+    }
+    model.Q = std::clamp(model.Q, 1e-3, 1e9);
+    model.N = std::clamp(model.N, 1e-6, 1e9);
+    return model;
+}
+
+// K's phase and delay from the phase's slope between neighbouring points,
+// weighted by the power (the floor, where the phase turns fast, counts little).
+void GuessPhase(const std::vector<double>& nu, const std::vector<Complex>& s, Model& model)
+{
+    double turn = 0, span = 0;
+    for (std::size_t i = 0; i + 1 < nu.size(); ++i) {
+        const double w = std::min(std::norm(s[i]), std::norm(s[i + 1]));
+        turn += w * Wrapped(std::arg(s[i + 1]) - std::arg(s[i]));
+        span += w * (nu[i + 1] - nu[i]);
+    }
+    model.Theta = span > 0 && std::isfinite(turn / span) ? -turn / span : 0;
+    Complex sum = 0;
+    for (std::size_t i = 0; i < nu.size(); ++i) sum += std::norm(s[i]) * s[i] * std::polar(1.0, model.Theta * (nu[i] - 1));
+    model.Phase = std::isfinite(std::arg(sum)) ? -std::arg(sum) : 0;
+}
+
+// K's delay, searched over half a turn of phase across the sweep either
+// side of the slope's: a low Q or a narrow span puts the notch's own phase
+// turn over the whole sweep, which the slope takes for delay. Each trial
+// delay is taken out and scored by the linear guess's residual.
+double GuessDelay(const std::vector<double>& nu, const std::vector<Complex>& s, double theta0)
+{
+    const std::size_t n = nu.size();
+    std::size_t m = 0;
+    for (std::size_t i = 1; i < n; ++i)
+        if (std::norm(s[i]) < std::norm(s[m])) m = i;
+    const double from = nu[m >= 2 ? m - 2 : 0];
+    const double to = nu[std::min(m + 2, n - 1)];
+    const double aWeight = std::max((to - from) / 2, 1e-9) / nu[m];
+    const double reach = kPi / (nu.back() - nu.front());
+    std::vector<Complex> turned(n);
+    double best = theta0, bestResidual = std::numeric_limits<double>::infinity();
+    constexpr int kSteps = 10;
+    for (int t = -kSteps; t <= kSteps; ++t) {
+        const double theta = theta0 + reach * t / kSteps;
+        for (std::size_t i = 0; i < n; ++i) turned[i] = s[i] * std::polar(1.0, theta * (nu[i] - 1));
+        for (int k = 0; k <= 8; ++k) {
+            const FreeGuess g = SolveFreeAt(from + (to - from) * k / 8, aWeight, nu, turned);
+            if (g.Residual < bestResidual && g.A > 0) {
+                bestResidual = g.Residual;
+                best = theta;
+            }
+        }
+    }
+    return best;
+}
+
+// At most a few thousand points for the first guess: every k-th point and
+// all around the lowest.
+void Subset(const Data& data, std::vector<double>& nu, std::vector<Complex>& s, const Model& through)
+{
+    const std::size_t n = data.Nu.size();
+    constexpr std::size_t kMost = 2000;
+    std::size_t m = 0;
+    for (std::size_t i = 1; i < n; ++i)
+        if (std::norm(data.S[i]) < std::norm(data.S[m])) m = i;
+    const std::size_t stride = (n + kMost - 1) / kMost;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i % stride != 0 && (i + 50 < m || i > m + 50)) continue;
+        nu.push_back(data.Nu[i]);
+        s.push_back(data.S[i] / through.Through(data.Nu[i]));
+    }
+}
+
+// One pass over all points: the sum of the squared weighted residuals and
+// the normal equations JᵀJ and Jᵀr of the layout's parameters. The Jacobian
+// itself (2n × p) is never stored.
+double Accumulate(const Data& data, const Model& m, Layout layout, Normal& normal, Step& gradient)
+{
+    const int count = layout.Count();
+    double jj[kMostParameters][kMostParameters] = {};
+    double jr[kMostParameters] = {};
+    double sum = 0;
+    Complex d[kMostParameters];
+    for (std::size_t i = 0; i < data.Nu.size(); ++i) {
+        const Complex r = Linearised(m, layout, data.Nu[i], data.InverseSigma[i], data.S[i], d);
+        sum += std::norm(r);
+        for (int u = 0; u < count; ++u) {
+            for (int v = u; v < count; ++v) jj[u][v] += d[u].real() * d[v].real() + d[u].imag() * d[v].imag();
+            jr[u] += d[u].real() * r.real() + d[u].imag() * r.imag();
+        }
+    }
+    normal.resize(count, count);
+    gradient.resize(count);
+    for (int u = 0; u < count; ++u) {
+        for (int v = u; v < count; ++v) normal(u, v) = normal(v, u) = jj[u][v];
+        gradient[u] = jr[u];
+    }
+    return sum;
+}
+
+// Levenberg–Marquardt steps on the normal equations from a point already
+// near the least squares (the fit of a subset of the points): each step one
+// pass over the points, p × p systems solved by Eigen. Leaves the normal
+// equations at the point returned in `normal`, for the covariance.
+Eigen::VectorXd Polish(const Residuals& residuals, const Data& data, Layout layout, Eigen::VectorXd p, Normal& normal)
+{
+    Step gradient;
+    double cost = Accumulate(data, residuals.ModelOf(p), layout, normal, gradient);
+    if (!std::isfinite(cost)) return p;
+    double lambda = 1e-4;
+    Normal trialNormal;
+    Step trialGradient;
+    for (int step = 0; step < 50; ++step) {
+        Normal damped = normal;
+        damped.diagonal() += lambda * normal.diagonal().cwiseMax(1e-300);
+        const Step delta = damped.ldlt().solve(-gradient);
+        if (!delta.allFinite()) break;
+        // The decrease the linearised model expects: a step that expects
+        // almost none moves the parameters by a tiny part of their uncertainty.
+        const double expected = -(2 * delta.dot(gradient) + delta.dot(normal * delta));
+        if (!(expected > 1e-10 * cost)) break;
+        const Eigen::VectorXd trial = p + delta;
+        const double trialCost = Accumulate(data, residuals.ModelOf(trial), layout, trialNormal, trialGradient);
+        if (std::isfinite(trialCost) && trialCost <= cost) {
+            p = trial;
+            cost = trialCost;
+            normal = trialNormal;
+            gradient = trialGradient;
+            lambda = std::max(lambda / 10, 1e-12);
+        } else {
+            lambda *= 10;
+            if (lambda > 1e10) break;
+        }
+    }
+    return p;
+}
+
+// σ² = σ_floor² + (ε·|model|)², per real component, fitted to the squared
+// residuals weighted by the present σ⁴ (each squared residual scatters by its variance).
+void Reweight(const Model& m, Layout layout, Data& data)
+{
+    const std::size_t n = data.Nu.size();
+    double s00 = 0, s01 = 0, s11 = 0, r0 = 0, r1 = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Complex model = Point(m, data.Nu[i], layout.FitPhase).Value();
+        const double power = std::norm(model);
+        const double half = std::norm(model - data.S[i]) / 2;
+        const double v = 1 / (data.InverseSigma[i] * data.InverseSigma[i]);
+        const double w = 1 / (v * v);
+        s00 += w;
+        s01 += w * power;
+        s11 += w * power * power;
+        r0 += w * half;
+        r1 += w * power * half;
+        data.InverseSigma[i] = power;  // until the new σ is known
+    }
+    const double least = 1e-24 * m.Gain * m.Gain;
+    double floor2 = 0, ratio2 = 0;
+    const double det = s00 * s11 - s01 * s01;
+    if (det > 0 && std::isfinite(det)) {
+        floor2 = (r0 * s11 - s01 * r1) / det;
+        ratio2 = (s00 * r1 - s01 * r0) / det;
+    }
+    if (!(floor2 > 0 && ratio2 > 0 && std::isfinite(floor2 + ratio2))) {
+        // One of the two alone: the one the joint fit left above 0.
+        if (ratio2 > 0 && std::isfinite(ratio2) && s11 > 0) {
+            floor2 = 0;
+            ratio2 = r1 / s11;
+        } else {
+            floor2 = s00 > 0 ? r0 / s00 : 0;
+            ratio2 = 0;
+        }
+    }
+    floor2 = std::max(std::isfinite(floor2) ? floor2 : 0, least);
+    ratio2 = std::isfinite(ratio2) ? std::max(ratio2, 0.0) : 0;
+    for (std::size_t i = 0; i < n; ++i) data.InverseSigma[i] = 1 / std::sqrt(floor2 + ratio2 * data.InverseSigma[i]);
+}
+
+Eigen::VectorXd Minimise(Residuals residuals, Eigen::VectorXd p)
+{
+    Eigen::LevenbergMarquardt<Residuals> lm(residuals);
+    lm.parameters.maxfev = 200;
+    lm.parameters.ftol = 1e-12;
+    lm.parameters.xtol = 1e-12;
+    lm.minimize(p);
+    return p;
+}
+
+[[noreturn]] void Fail(SweepErrorKind kind, std::string_view file, const std::string& reason)
+{
+    throw SweepError(kind, file, 0, reason);
+}
+
+std::string Percent(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3g %%", value * 100);
+    return text;
+}
+
+} // namespace
+
+Complex ThroughLevel::At(double fHz) const { return std::polar(Gain, -(PhaseRad + 2 * kPi * fHz * DelayS)); }
+
+Complex NotchFit::S21At(double fHz) const
+{
+    const Complex w(0, Q * (fHz / F0Hz - F0Hz / fHz));
+    return Through.At(fHz) * (1.0 + w) / (1.0 + N + w);
+}
+
+double NotchFit::FloorPower() const
+{
+    const double floor = Through.Gain / (1 + N);
+    return floor * floor;
+}
+
+NotchFit FitNotch(const Sweep& sweep, Reference reference, std::string_view fileName)
+{
+    const std::size_t n = sweep.FrequencyHz.size();
+    if (n < 3 || sweep.S21.size() != n) Fail(SweepErrorKind::BadSweep, fileName, "a sweep needs at least 3 points");
+    const double first = sweep.FrequencyHz.front(), last = sweep.FrequencyHz.back();
+    if (!(first > 0)) Fail(SweepErrorKind::BadSweep, fileName, "a notch is fitted to frequencies above 0 Hz only");
+    double lowest = std::abs(sweep.S21[0]), highest = lowest;
+    for (const Complex& s : sweep.S21) {
+        lowest = std::min(lowest, std::abs(s));
+        highest = std::max(highest, std::abs(s));
+    }
+    if (!(highest > 0)) Fail(SweepErrorKind::NoNotch, fileName, "|S21| is 0 at every point");
+
+    Layout layout;
+    Model start;
+    if (reference == Reference::Through) {
+        if (!(lowest < 1))
+            Fail(SweepErrorKind::NoNotch, fileName,
+                 "no point lies below |S21| = 1 (0 dB): the sweep lies above 0 dB; "
+                 "--reference fit fits the through level (a gain or loss outside the calibration)");
+    } else if (reference == Reference::Ends) {
+        start.Gain = (std::abs(sweep.S21.front()) + std::abs(sweep.S21.back())) / 2;
+        if (!(lowest < start.Gain))
+            Fail(SweepErrorKind::NoNotch, fileName, "no point lies below the mean |S21| of the first and last point");
+        layout.FitPhase = true;
+    } else {
+        start.Gain = highest;
+        layout.FitGain = layout.FitPhase = true;
+    }
+    if (2 * n < static_cast<std::size_t>(layout.Count()) + 2)
+        Fail(SweepErrorKind::BadSweep, fileName,
+             "a fit of the through level needs at least 4 points, this sweep has " + std::to_string(n));
+
+    // Frequencies relative to the middle of the sweep.
+    const double fm = std::sqrt(first) * std::sqrt(last);
+    Data data;
+    data.Nu.resize(n);
+    data.S = sweep.S21;
+    for (std::size_t i = 0; i < n; ++i) data.Nu[i] = sweep.FrequencyHz[i] / fm;
+    if (layout.FitPhase) GuessPhase(data.Nu, data.S, start);
+    {
+        std::vector<double> nu;
+        std::vector<Complex> s;
+        Subset(data, nu, s, start);
+        if (layout.FitPhase) {
+            // s is the data over K with its delay: put the delay back and search it.
+            for (std::size_t i = 0; i < nu.size(); ++i) s[i] *= std::polar(1.0, -start.Theta * (nu[i] - 1));
+            const double theta = GuessDelay(nu, s, start.Theta);
+            for (std::size_t i = 0; i < nu.size(); ++i) s[i] *= std::polar(1.0, theta * (nu[i] - 1));
+            start.Theta = theta;
+        }
+        const double fixedGain = start.Gain;
+        start = GuessShape(nu, s, start, layout.FitPhase);
+        if (!layout.FitGain) start.Gain = fixedGain;
+    }
+
+    // Weights: first an analyser's usual noise, then the data's own, three
+    // times. A long sweep takes its first passes on a few thousand of its
+    // points (every k-th and all around the lowest), its last on all.
+    const auto initialWeights = [&](Data& d) {
+        d.InverseSigma.resize(d.Nu.size());
+        for (std::size_t i = 0; i < d.Nu.size(); ++i)
+            d.InverseSigma[i] = 1 / std::sqrt(1e-8 * highest * highest + 1e-6 * std::norm(d.S[i]));
+    };
+    constexpr std::size_t kCoarse = 4000;
+    Eigen::VectorXd p = ParametersOf(start, layout);
+    initialWeights(data);
+    const Residuals residuals(data, layout, start);
+    Normal normal;
+    if (n > kCoarse) {
+        Data coarse;
+        std::size_t lowestAt = 0;
+        for (std::size_t i = 1; i < n; ++i)
+            if (std::norm(data.S[i]) < std::norm(data.S[lowestAt])) lowestAt = i;
+        const std::size_t stride = (n + kCoarse / 2 - 1) / (kCoarse / 2);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i % stride != 0 && (i + 100 < lowestAt || i > lowestAt + 100)) continue;
+            coarse.Nu.push_back(data.Nu[i]);
+            coarse.S.push_back(data.S[i]);
+        }
+        initialWeights(coarse);
+        const Residuals few(coarse, layout, start);
+        p = Minimise(few, p);
+        for (int pass = 0; pass < 2; ++pass) {
+            Reweight(few.ModelOf(p), layout, coarse);
+            p = Minimise(few, p);
+        }
+        // The last pass on all points, from the subset's least squares:
+        // a few steps on the normal equations.
+        Reweight(residuals.ModelOf(p), layout, data);
+        p = Polish(residuals, data, layout, p, normal);
+    } else {
+        p = Minimise(residuals, p);
+        for (int pass = 0; pass < 3; ++pass) {
+            Reweight(residuals.ModelOf(p), layout, data);
+            p = Minimise(residuals, p);
+        }
+        Step gradient;
+        Accumulate(data, residuals.ModelOf(p), layout, normal, gradient);
+    }
+    const Model m = residuals.ModelOf(p);
+
+    // The covariance s²·(JᵀJ)⁻¹ of the weighted residuals, and the residual
+    // relative to the through level; the lowest point below it.
+    const int count = layout.Count();
+    double weighted = 0, sum = 0;
+    double lowestBelowThrough = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < n; ++i) {
+        const Point point(m, data.Nu[i], layout.FitPhase);
+        const Complex error = point.K * point.Shape - data.S[i];
+        sum += std::norm(error);
+        weighted += std::norm(error) * data.InverseSigma[i] * data.InverseSigma[i];
+        lowestBelowThrough = std::min(lowestBelowThrough, std::norm(data.S[i]) / std::norm(point.K));
+    }
+    const double dof = static_cast<double>(2 * n) - count;
+    const double s2 = weighted / dof;
+    const Normal covariance = s2 * normal.ldlt().solve(Normal::Identity(count, count));
+
+    NotchFit fit;
+    fit.F0Hz = m.Rho * fm;
+    fit.Q = m.Q;
+    fit.N = m.N;
+    fit.Through.Gain = m.Gain;
+    fit.Through.DelayS = m.Theta / (2 * kPi * fm);
+    fit.Through.PhaseRad = Wrapped(m.Phase - m.Theta);
+    fit.DepthDb = 20 * std::log10(1 + m.N);
+    const double c = (1 + m.N) / m.Q;
+    const double root = std::sqrt(1 + c * c / 4);
+    fit.LowHz = fit.F0Hz * (root - c / 2);
+    fit.HighHz = fit.F0Hz * (root + c / 2);
+    fit.QHalfWidth95 = 1.96 * m.Q * std::sqrt(std::max(covariance(1, 1), 0.0));
+    fit.ResidualRms = std::sqrt(sum / static_cast<double>(n)) / m.Gain;
+
+    const bool finite = std::isfinite(fit.F0Hz) && std::isfinite(fit.Q) && std::isfinite(fit.N)
+                        && std::isfinite(fit.DepthDb) && std::isfinite(fit.LowHz) && std::isfinite(fit.HighHz)
+                        && std::isfinite(fit.QHalfWidth95) && std::isfinite(fit.ResidualRms)
+                        && std::isfinite(fit.Through.Gain) && std::isfinite(fit.Through.PhaseRad)
+                        && std::isfinite(fit.Through.DelayS) && fit.Through.Gain > 0 && fit.WidthHz() > 0;
+    if (!finite) Fail(SweepErrorKind::NotOneNotch, fileName, "the fit finds no notch of this shape");
+
+    // The sweep must show the notch.
+    if (!(lowestBelowThrough <= kLowestSampleBelowThrough))
+        Fail(SweepErrorKind::NoNotch, fileName, "no point lies 3 dB below the through level: the sweep shows no notch");
+    const double halfway = 1 / (1 + m.N);  // |S21/K|² halfway in dB from the floor to the through level
+    const bool risesBelow = std::norm(m.Shape(data.Nu.front())) >= halfway && fit.F0Hz > first;
+    const bool risesAbove = std::norm(m.Shape(data.Nu.back())) >= halfway && fit.F0Hz < last;
+    if (!risesBelow && !risesAbove)
+        Fail(SweepErrorKind::NoNotch, fileName,
+             "the sweep shows no notch: the fitted curve does not rise from a floor on either side within the sweep");
+    const double size = m.N / (1 + m.N);
+    if (fit.ResidualRms > kMostResidual * size)
+        Fail(SweepErrorKind::NotOneNotch, fileName,
+             "the residual of the fit is " + Percent(fit.ResidualRms / size)
+                 + " of the notch's size (at most " + Percent(kMostResidual)
+                 + "): the sweep is not one notch of this shape"
+                 + (reference == Reference::Through && highest > 1
+                        ? "; it rises above 0 dB: --reference fit fits the through level"
+                        : ""));
+    if (!(fit.F0Hz > first && fit.F0Hz < last))
+        Fail(SweepErrorKind::NotchOutsideSweep, fileName, "the fitted notch lies outside the sweep");
+    if (!risesBelow || !risesAbove)
+        Fail(SweepErrorKind::NotchOutsideSweep, fileName,
+             std::string("the notch does not rise halfway (in dB) to the through level ")
+                 + (risesBelow ? "above" : "below") + " its floor within the sweep");
+    return fit;
+}
+
+Components ComponentsOf(const NotchFit& fit, Fixture fixture, double zOhm)
+{
+    const double w0 = 2 * kPi * fit.F0Hz;
+    Components c;
+    if (fixture == Fixture::Parallel) {
+        c.ResistanceOhm = 2 * zOhm * fit.N;
+        c.InductanceH = c.ResistanceOhm / (w0 * fit.Q);
+    } else {
+        c.ResistanceOhm = zOhm / (2 * fit.N);
+        c.InductanceH = fit.Q * c.ResistanceOhm / w0;
+    }
+    c.CapacitanceF = 1 / (w0 * w0 * c.InductanceH);
+    return c;
+}
+
+} // namespace sweep
