@@ -2,6 +2,7 @@
 #include "SweepWindow.h"
 
 #include "ErrorReport.h"
+#include "FixedWindow.h"
 #include "SweepPicture.h"
 #include "SweepTexts.h"
 
@@ -64,8 +65,8 @@ public:
         update();
     }
 
-    QSize sizeHint() const override { return {640, 387}; }
-    QSize minimumSizeHint() const override { return {430, 260}; }
+    QSize sizeHint() const override { return {688, 432}; }  // four fifths of the picture's own size
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -123,6 +124,12 @@ TSweepWindow::TSweepWindow(QWidget* calculator, TCalculatorState state)
     buttons->addWidget(saveRow);
     buttons->addWidget(close);
     layout->addLayout(buttons);
+
+    // A window of one size, as the calculator: its layout sizes it to what it shows.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    SetUpFixedWindow(this);
 
     connect(savePicture, &QPushButton::clicked, this, &TSweepWindow::SavePicture);
     connect(saveRow, &QPushButton::clicked, this, &TSweepWindow::SaveRow);

@@ -15,8 +15,14 @@ namespace {
 constexpr double kWidth = 860, kHeight = 540;
 constexpr double kLeft = 80, kRight = 30, kTop = 84, kBottom = 70;
 constexpr double kLowestDb = -200;  // a point at |S21| = 0 is drawn here
-// A white edge around a label keeps it readable across the lines it crosses.
-constexpr const char* kHalo = "stroke=\"white\" stroke-width=\"4\" paint-order=\"stroke\"";
+// A white edge around a label keeps it readable across the lines it crosses:
+// the text drawn first in a wide white stroke, then itself on top (renderers
+// such as Qt's do not know paint-order).
+std::string WithHalo(const std::string& attributes, const std::string& text)
+{
+    return "<text " + attributes + " fill=\"white\" stroke=\"white\" stroke-width=\"4\">" + text + "</text>\n<text "
+           + attributes + " fill=\"#d62728\">" + text + "</text>\n";
+}
 constexpr std::size_t kMostMarkers = 2000;  // beyond this the points are drawn as the line alone
 constexpr std::size_t kCurveSteps = 800;    // the fitted curve, evenly over the sweep...
 constexpr int kSamplesAcrossNotch = 80;     // ... and densely across its half-power width
@@ -168,7 +174,8 @@ std::string NotchPictureSvg(const Sweep& sweep, const NotchFit& fit, const std::
            + "\" font-family=\"sans-serif\" font-size=\"13\">\n";
     const std::string name = ShortenedInTheMiddle(fileName, kTitleCharacters);
     svg += "<title>" + Escaped(name + ": " + caption) + "</title>\n";
-    svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
+    // In user units: some renderers take no percentages here.
+    svg += "<rect width=\"" + Num(kWidth) + "\" height=\"" + Num(kHeight) + "\" fill=\"white\"/>\n";
     svg += "<text class=\"file\" x=\"" + Num(kWidth / 2) + "\" y=\"22\" text-anchor=\"middle\" font-size=\"15\">"
            + Escaped(name) + "</text>\n";
     svg += "<text class=\"caption\" x=\"" + Num(kWidth / 2) + "\" y=\"42\" text-anchor=\"middle\">"
@@ -247,11 +254,13 @@ std::string NotchPictureSvg(const Sweep& sweep, const NotchFit& fit, const std::
            + "\" r=\"6\" fill=\"none\" stroke=\"#d62728\" stroke-width=\"2\"/>\n";
     const double span = x1 - x0;
     const int decimals = std::clamp(DecimalsOf(span / 1e4), 0, 9);  // f0 to a ten-thousandth of the span
-    svg += "<text class=\"f0-label\" x=\"" + Num(labelLeft ? bx - 10 : bx + 10) + "\" y=\""
-           + Num(std::clamp(by, kTop + 16, kHeight - kBottom - 8)) + "\" text-anchor=\""
-           + (labelLeft ? "end" : "start") + "\" fill=\"#d62728\" " + kHalo + ">f0 "
-           + FixedText(fit.F0Hz / unit.Scale, decimals, ".") + " " + unit.Name + ", depth "
-           + FixedText(fit.DepthDb, 2, ".") + " dB</text>\n";
+    const std::string at = "x=\"" + Num(labelLeft ? bx - 10 : bx + 10) + "\" y=\""
+                           + Num(std::clamp(by, kTop + 16, kHeight - kBottom - 8)) + "\" text-anchor=\""
+                           + (labelLeft ? "end" : "start") + "\"";
+    svg += "<g class=\"f0-label\">\n"
+           + WithHalo(at, "f0 " + FixedText(fit.F0Hz / unit.Scale, decimals, ".") + " " + unit.Name + ", depth "
+                              + FixedText(fit.DepthDb, 2, ".") + " dB")
+           + "</g>\n";
     svg += "</svg>\n";
     return svg;
 }

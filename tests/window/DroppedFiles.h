@@ -8,6 +8,7 @@
 #include <QMimeData>
 #include <QStringList>
 #include <QUrl>
+#include <QWidget>
 
 // Whether the target took the files as a copy.
 inline bool DropFiles(QWidget* target, const QStringList& paths)
