@@ -5,6 +5,7 @@
 // reads the window, writes the results back and reports what stopped it.
 #include "ErrorReport.h"
 #include "FixedWindow.h"
+#include "SweepWindow.h"
 #include "TForm10.h"
 
 #include <QApplication>
@@ -52,6 +53,7 @@ void TForm10::AEditExit(QObject* Sender)
             return;
         }
         ApplyOutcome(outcome);
+        if (FSweepWindow != nullptr) FSweepWindow->FollowCalculator();
         if (outcome.Error != measure::TErrorKind::ekNone) {
             ShowErrorReport(this, ReportTextOf(outcome));
             SettleFocusAfterBox(movingTo);

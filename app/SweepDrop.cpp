@@ -5,6 +5,7 @@
 #include "SweepErrors.h"
 #include "SweepFile.h"
 #include "SweepTexts.h"
+#include "SweepWindow.h"
 #include "TForm10.h"
 #include "Touchstone.h"
 
@@ -117,11 +118,14 @@ void TForm10::SweepDropped(const QList<QUrl>& files)
         const std::string fileName = name.toStdString();
         try {
             const sweep::Sweep sweep = sweep::ReadTouchstone(sweep::ReadSweepFile(path.toStdString(), fileName), fileName,
-                                                               {.Transmission = true});
-            const sweep::NotchFit notch = sweep::FitNotch(sweep, sweep::Reference::Through, fileName);
+                                                             {.Transmission = true});
+            const sweep::NotchFit fit = sweep::FitNotch(sweep, sweep::Reference::Through, fileName);
             const std::string separator = FDecimalSeparator.toStdString();
-            Field(measure::fdFrequency)->setText(FromUtf8(sweep::FrequencyKhzText(notch, separator)));
-            Field(measure::fdNotch)->setText(FromUtf8(sweep::DepthDbText(notch, separator)));
+            Field(measure::fdFrequency)->setText(FromUtf8(sweep::FrequencyKhzText(fit, separator)));
+            Field(measure::fdNotch)->setText(FromUtf8(sweep::DepthDbText(fit, separator)));
+            // Z as kalvora-cli takes it: the file's reference resistance, which the user may then change.
+            Field(measure::fdImpedance)->setText(FromUtf8(sweep::ShortestText(sweep.ReferenceOhm, separator)));
+            ShowSweepWindow(path, sweep, fit);
         } catch (const sweep::SweepError& error) {
             report(ReportOf(name, error));
             return;
@@ -130,4 +134,10 @@ void TForm10::SweepDropped(const QList<QUrl>& files)
     } catch (const std::exception& error) {  // no exception may unwind through Qt
         report({{}, {}, FromUtf8(measure::WithClosingFullStop(error.what()))});
     }
+}
+
+void TForm10::ShowSweepWindow(const QString& path, const sweep::Sweep& sweep, const sweep::NotchFit& fit)
+{
+    if (FSweepWindow == nullptr) FSweepWindow = new TSweepWindow(this, [this] { return CurrentInput(); });
+    FSweepWindow->ShowSweep(path, sweep, fit);
 }

@@ -11,6 +11,7 @@
 // - the dropped click after a refused focus move: DroppedClick.h;
 // - the error report's box and text: ErrorReport.h;
 // - a Touchstone file dropped onto the window: SweepDrop.h;
+// - the window of the opened sweep, which follows the calculator: SweepWindow.h;
 // - the window's pinned design colours: DesignPalette.h;
 // - what a screen reader is told of results and pictures: AccessibleViews.h;
 // - staying at its fixed size whatever maximises it: FixedWindow.h;
@@ -20,6 +21,7 @@
 #include "DroppedClick.h"
 #include "ErrorReport.h"
 #include "FirstRecalculation.h"
+#include "NotchFit.h"
 #include "Recalculation.h"
 #include "ui_TForm10.h"
 
@@ -28,6 +30,8 @@
 #include <QWidget>
 
 #include <functional>
+
+class TSweepWindow;
 
 class TForm10 : public QWidget, private Ui::TForm10 {
     Q_OBJECT
@@ -73,6 +77,7 @@ private:
     void ShowInputWarning(const QString& text);
     void SettleFocusAfterBox(QWidget* movingTo, TAEdit* refused = nullptr);
     void DropClickOn(QWidget* target);
+    void ShowSweepWindow(const QString& path, const sweep::Sweep& sweep, const sweep::NotchFit& fit);
 
     // The keyboard cycle (KeyboardCycle.cpp).
     QList<QWidget*> TabOrder() const;
@@ -87,6 +92,7 @@ private:
     TSeparatorSource FSeparatorSource;
     TDroppedClick FDroppedClick;
     TFirstRecalculation FFirstRecalculation;
+    TSweepWindow* FSweepWindow = nullptr;  // made when the first sweep is opened
 
     Qt::FocusReason FExitReason = Qt::OtherFocusReason;  // how the field being left lost the focus
     bool FInRecalculation = false;  // a box's nested loop must not start a second cycle

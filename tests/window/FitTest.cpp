@@ -4,16 +4,23 @@
 // only Noto Sans: KALVORA_TEST_ONLY_FAMILY names the one the test's fontconfig
 // configuration leaves), at the scale the test runs with (QT_SCALE_FACTOR 1,
 // 1.5 and 2 under Xvfb); the window scales as a whole and the circuit pictures
-// are drawn from their 2x versions at the screen's resolution.
+// are drawn from their 2x versions at the screen's resolution. The same holds
+// for the window of an opened sweep.
 #include "Application.h"
+#include "DroppedFiles.h"
 #include "FormFixture.h"
+#include "SyntheticSweep.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGroupBox>
+#include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
+#include <QTemporaryDir>
+
+#include <fstream>
 
 class TFitTest : public QObject {
     Q_OBJECT
@@ -115,6 +122,32 @@ private slots:
     void everyTextFits()
     {
         TFormFixture f;
+        const QStringList clipped = ClippedTexts(f.Form.get());
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("; "))));
+    }
+
+    // The same of the window an opened sweep shows beside the calculator.
+    void everyTextOfTheSweepWindowFits()
+    {
+        TFormFixture f(QStringLiteral(","));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("notch.s2p"));
+        const synthetic::Circuit circuit = synthetic::Circuit::Of(synthetic::Fixture::Parallel, 7.1e6, 220, 40);
+        std::ofstream(path.toStdString(), std::ios::binary) << synthetic::NanoVnaSaver(synthetic::Span(circuit, 8, 0.1, 101));
+        QVERIFY(DropFiles(f.Form.get(), {path}));
+        QWidget* window = nullptr;
+        QTRY_VERIFY((window = f.Form->findChild<QWidget*>(QStringLiteral("SweepWindow"))) && window->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const QStringList clipped = ClippedTexts(window);
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("; "))));
+        // Beside the calculator, not over it.
+        QVERIFY(!window->frameGeometry().intersects(f.Form->frameGeometry()));
+    }
+
+private:
+    // The texts under root (not in windows of their own) that their control cuts off.
+    static QStringList ClippedTexts(const QWidget* root)
+    {
         QStringList clipped;
         const auto check = [&](const QWidget* w, const QString& text, const QRectF& room) {
             const QFontMetricsF metrics(w->font(), w);
@@ -126,9 +159,10 @@ private slots:
                                .arg(room.width())
                                .arg(room.height());
         };
+        const auto own = [root](const QWidget* w) { return w->window() == root; };
 
-        for (const QLabel* label : f.Form->findChildren<QLabel*>()) {
-            if (label->text().isEmpty()) continue;  // the pictures
+        for (const QLabel* label : root->findChildren<QLabel*>()) {
+            if (!own(label) || label->text().isEmpty()) continue;  // the pictures
             if (label->wordWrap()) {
                 const QFontMetricsF metrics(label->font(), label);
                 const QRectF needed = metrics.boundingRect(label->contentsRect(), Qt::TextWordWrap, label->text());
@@ -138,22 +172,32 @@ private slots:
             }
             check(label, label->text(), label->contentsRect());
         }
-        for (const QRadioButton* radio : f.Form->findChildren<QRadioButton*>()) {
+        for (const QRadioButton* radio : root->findChildren<QRadioButton*>()) {
+            if (!own(radio)) continue;
             QStyleOptionButton option;
             option.initFrom(radio);
             option.text = radio->text();
             check(radio, radio->text(), radio->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, radio));
         }
-        for (const QLineEdit* edit : f.Form->findChildren<QLineEdit*>()) {
+        for (const QPushButton* button : root->findChildren<QPushButton*>()) {
+            if (!own(button)) continue;
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.text = button->text();
+            const QString shown = QString(button->text()).remove(QLatin1Char('&'));
+            check(button, shown, button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button));
+        }
+        for (const QLineEdit* edit : root->findChildren<QLineEdit*>()) {
+            if (!own(edit)) continue;
             QStyleOptionFrame option;
             option.initFrom(edit);
             const QRect room = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit)
                                    .marginsRemoved(edit->textMargins());
             check(edit, edit->text(), room.adjusted(2, 0, -2, 0));  // QLineEdit's own side margin
         }
-        for (const QGroupBox* box : f.Form->findChildren<QGroupBox*>())
-            check(box, box->title(), box->rect());
-        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("; "))));
+        for (const QGroupBox* box : root->findChildren<QGroupBox*>())
+            if (own(box)) check(box, box->title(), box->rect());
+        return clipped;
     }
 };
 

@@ -5,6 +5,7 @@
 // without a usable notch, or more than one, is reported and changes nothing.
 #include "Application.h"
 #include "BoxAnswerer.h"
+#include "DroppedFiles.h"
 #include "FormFixture.h"
 #include "SyntheticSweep.h"
 
@@ -26,25 +27,6 @@ class TSweepDropTest : public QObject {
         return path;
     }
 
-    // What a file manager sends when files are dragged over the target and let go there.
-    static bool Drop(QWidget* target, const QStringList& paths)
-    {
-        QMimeData mime;
-        QList<QUrl> urls;
-        for (const QString& path : paths) urls.append(QUrl::fromLocalFile(path));
-        mime.setUrls(urls);
-        mime.setText(paths.join(QLatin1Char('\n')));  // as file managers add, which a field alone would paste
-        const QPoint at = target->rect().center();
-        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &enter);
-        QDragMoveEvent move(at + QPoint(1, 1), Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &move);
-        QDropEvent drop(QPointF(at + QPoint(1, 1)), Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton,
-                        Qt::NoModifier);
-        QApplication::sendEvent(target, &drop);
-        return enter.isAccepted() && move.isAccepted() && drop.isAccepted() && drop.dropAction() == Qt::CopyAction;
-    }
-
     static QStringList Everything(const TFormFixture& f)
     {
         QStringList all;
@@ -59,7 +41,7 @@ class TSweepDropTest : public QObject {
     // fixture, swept in 10 kHz steps as NanoVNA-Saver writes it.
     std::string Notch() const
     {
-        const synthetic::TCircuit circuit{synthetic::TFixture::fxParallel, 7.1e6, 1e-6, 221, 50};
+        const synthetic::Circuit circuit{synthetic::Fixture::Parallel, 7.1e6, 1e-6, 221, 50};
         return synthetic::NanoVnaSaver(synthetic::SweepRange(circuit, 4.1e6, 10.1e6, 10e3));
     }
 
@@ -102,7 +84,7 @@ private slots:
         if (series) QTest::mouseClick(f.Control<QRadioButton>("RadioButton2"), Qt::LeftButton);
         TBoxAnswerer boxes;
         QWidget* onto = target == "TForm10" ? f.Form.get() : f.Control<QWidget>(target.toLatin1().constData());
-        QVERIFY(Drop(onto, {path}));
+        QVERIFY(DropFiles(onto, {path}));
         QTRY_COMPARE(f.Edit("AEdit3")->text(), "7100" + separator + "01");
         QCOMPARE(f.Edit("AEdit4")->text(), "39" + separator + "964");
         QTRY_COMPARE(Everything(f), expected);
@@ -139,7 +121,7 @@ private slots:
         TFormFixture f(QStringLiteral(","));
         const QStringList before = Everything(f);
         TBoxAnswerer boxes;
-        QVERIFY(Drop(f.Form.get(), files));
+        QVERIFY(DropFiles(f.Form.get(), files));
         QTRY_COMPARE(boxes.Boxes.size(), 1);
         QCOMPARE(boxes.Boxes[0].Caption, QStringLiteral("L/C-Kalvora"));
         QCOMPARE(boxes.Boxes[0].Icon, QMessageBox::Critical);

@@ -1,0 +1,335 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "SweepWindow.h"
+
+#include "ErrorReport.h"
+#include "FixedWindow.h"
+#include "SweepPicture.h"
+#include "SweepTexts.h"
+
+#include <QBoxLayout>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScreen>
+#include <QSvgRenderer>
+
+#include <chrono>
+#include <cmath>
+
+namespace {
+
+QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+// A file name longer than this is shortened in its middle in the title.
+constexpr qsizetype kLongestTitleName = 48;
+
+// How soon after it is shown an activation of the window is the platform's.
+constexpr std::chrono::milliseconds kHandBackWithin{500};
+
+// Q-LC is computed from f0 and the depth as their texts round them, and the
+// fit of a clean sweep is right to about half a percent: two Q closer than
+// that, beyond the fit's own uncertainty, agree.
+constexpr double kAgreement = 0.005;
+
+// A value's label, which a screen reader reads with the value: "Sperrtiefe [dB]: 40,000".
+constexpr const char* kCaptionProperty = "valueCaption";
+
+void SetValue(QLabel* value, const QString& text)
+{
+    value->setText(text);
+    value->setAccessibleName(value->property(kCaptionProperty).toString() + QLatin1Char(' ') + text);
+}
+
+} // namespace
+
+// The picture, scaled to the space it has, its proportions kept.
+class TSweepPicture : public QWidget {
+public:
+    explicit TSweepPicture(QWidget* parent) : QWidget(parent)
+    {
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        setAccessibleName(QStringLiteral("Bild des Sweeps"));
+    }
+
+    void SetSvg(const std::string& svg)
+    {
+        FRenderer.load(QByteArray(svg.data(), qsizetype(svg.size())));
+        update();
+    }
+
+    QSize sizeHint() const override { return {688, 432}; }  // four fifths of the picture's own size
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        QSizeF size = FRenderer.defaultSize();
+        if (size.isEmpty()) return;
+        size.scale(QSizeF(rect().size()), Qt::KeepAspectRatio);
+        const QRectF target(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+        FRenderer.render(&painter, target);
+    }
+
+private:
+    QSvgRenderer FRenderer;
+};
+
+TSweepWindow::TSweepWindow(QWidget* calculator, TCalculatorState state)
+    : QWidget(calculator, Qt::Window), FCalculator(calculator), FState(std::move(state))
+{
+    setObjectName(QStringLiteral("SweepWindow"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+
+    auto* layout = new QVBoxLayout(this);
+    FPicture = new TSweepPicture(this);
+    FPicture->setObjectName(QStringLiteral("SweepPicture"));
+    layout->addWidget(FPicture, 1);
+
+    auto* grid = new QGridLayout;
+    FFrequency = AddValue(grid, QStringLiteral("Resonanzfrequenz f0 [kHz]:"), "FittedFrequency");
+    FDepth = AddValue(grid, QStringLiteral("Sperrtiefe [dB]:"), "FittedDepth");
+    FQ = AddValue(grid, QStringLiteral("Kreisgüte aus der Kurvenform:"), "FittedQ");
+    FCircuitQ = AddValue(grid, QStringLiteral("Kreisgüte Q-LC aus der Sperrtiefe:"), "CalculatorQ");
+    FCapacitance = AddValue(grid, QStringLiteral("C aus dem Sweep [pF]:"), "FittedCapacitance");
+    FInductance = AddValue(grid, QStringLiteral("L aus dem Sweep [µH]:"), "FittedInductance");
+    FResidual = AddValue(grid, QStringLiteral("Restabweichung der Anpassung:"), "FitResidual");
+    layout->addLayout(grid);
+
+    FVerdict = new QLabel(this);
+    FVerdict->setObjectName(QStringLiteral("Verdict"));
+    FVerdict->setWordWrap(true);
+    FVerdict->setTextFormat(Qt::PlainText);
+    FVerdict->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    FVerdict->setAccessibleName(QStringLiteral("Vergleich der beiden Güten"));
+    layout->addWidget(FVerdict);
+
+    auto* buttons = new QHBoxLayout;
+    auto* savePicture = new QPushButton(QStringLiteral("&Bild speichern …"), this);
+    savePicture->setObjectName(QStringLiteral("SavePicture"));
+    auto* saveRow = new QPushButton(QStringLiteral("&Werte speichern …"), this);
+    saveRow->setObjectName(QStringLiteral("SaveRow"));
+    auto* close = new QPushButton(QStringLiteral("Schließen"), this);
+    close->setObjectName(QStringLiteral("Close"));
+    buttons->addStretch(1);
+    buttons->addWidget(savePicture);
+    buttons->addWidget(saveRow);
+    buttons->addWidget(close);
+    layout->addLayout(buttons);
+
+    // A window of one size, as the calculator: its layout sizes it to what it shows.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    SetUpFixedWindow(this);
+
+    connect(savePicture, &QPushButton::clicked, this, &TSweepWindow::SavePicture);
+    connect(saveRow, &QPushButton::clicked, this, &TSweepWindow::SaveRow);
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+}
+
+QLabel* TSweepWindow::AddValue(QGridLayout* grid, const QString& label, const char* name)
+{
+    const int row = grid->rowCount();
+    auto* caption = new QLabel(label, this);
+    auto* value = new QLabel(this);
+    value->setObjectName(QLatin1String(name));
+    value->setTextFormat(Qt::PlainText);
+    value->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    caption->setBuddy(value);
+    value->setProperty(kCaptionProperty, label);
+    grid->addWidget(caption, row, 0, Qt::AlignRight);
+    grid->addWidget(value, row, 1, Qt::AlignLeft);
+    grid->setColumnStretch(1, 1);
+    return value;
+}
+
+void TSweepWindow::ShowSweep(const QString& path, const sweep::Sweep& sweep, const sweep::NotchFit& fit)
+{
+    FPath = path;
+    FFit = fit;
+    const QString name = QFileInfo(path).fileName();
+    setWindowTitle(QStringLiteral("Sweep „%1“").arg(ShortenedInTheMiddle(name, kLongestTitleName)));
+    const std::string q = sweep::QText(fit.Q, ".") + " ± " + sweep::QText(fit.QHalfWidth95, ".");
+    FSvg = sweep::NotchPictureSvg(sweep, fit, QFile::encodeName(name).toStdString(), "Q " + q + " from the notch's shape");
+    FPicture->SetSvg(FSvg);
+    FollowCalculator();
+    if (!isVisible()) PlaceBesideCalculator();
+    // The calculator keeps the keyboard: its rules for focus and selection stay
+    // as they are. Where the platform activates a new window all the same (as
+    // the offscreen one does, a moment after it is shown), that activation is
+    // handed back; one that comes later is the user's.
+    if (FCalculator->isActiveWindow()) FHandBackActivation.setRemainingTime(kHandBackWithin);
+    show();
+    raise();
+}
+
+QString TSweepWindow::FrequencyText() const
+{
+    return FromUtf8(sweep::FixedText(FFit.F0Hz / 1e3, 2, FSeparator.toStdString()));
+}
+
+QString TSweepWindow::DepthText() const { return FromUtf8(sweep::FixedText(FFit.DepthDb, 3, FSeparator.toStdString())); }
+
+void TSweepWindow::FollowCalculator()
+{
+    if (FPath.isEmpty()) return;
+    measure::TRecalcInput input = FState();
+    FSeparator = FromUtf8(input.Separator);
+    const std::string& separator = input.Separator;
+    const bool capacitance = input.Mode == measure::TEntryMode::emCapacitance;
+    const measure::TField entered = capacitance ? measure::fdCapacitance : measure::fdInductance;
+    const QString enteredName = capacitance ? QStringLiteral("C") : QStringLiteral("L");
+
+    // The calculator's arithmetic for the fitted f0 and depth, with its own C or L, Z and circuit.
+    input.Texts[measure::fdFrequency] = FrequencyText().toStdString();
+    input.Texts[measure::fdNotch] = DepthText().toStdString();
+    input.WithCoilQ = false;
+    measure::TModuleValues values;
+    const measure::TRecalcOutcome outcome = measure::Recalculate(input, values);
+    const bool circuitQ = outcome.CircuitQText && outcome.Error == measure::TErrorKind::ekNone;
+    // Z is read before the circuit Q is computed: it is there when the run got that far.
+    const bool haveZ = outcome.CircuitQText.has_value();
+
+    const QString q = FromUtf8(sweep::QText(FFit.Q, separator));
+    const QString uncertainty = FromUtf8(sweep::QText(FFit.QHalfWidth95, separator));
+    const QString residual = FromUtf8(sweep::FixedText(100 * FFit.ResidualRms, 2, separator));
+    QString fittedC = QStringLiteral("–"), fittedL = QStringLiteral("–");
+    if (haveZ) {
+        const sweep::Fixture fixture =
+            input.Circuit == measure::TCircuit::ccParallel ? sweep::Fixture::Parallel : sweep::Fixture::Series;
+        const sweep::Components fitted = sweep::ComponentsOf(FFit, fixture, values.ZOhm);
+        fittedC = FromUtf8(measure::PicofaradText(fitted.CapacitanceF, separator));
+        fittedL = FromUtf8(measure::MicrohenryText(fitted.InductanceH, separator));
+    }
+    const QString qlc = circuitQ ? FromUtf8(*outcome.CircuitQText) : QStringLiteral("–");
+
+    SetValue(FFrequency, FrequencyText());
+    SetValue(FDepth, DepthText());
+    SetValue(FQ, QStringLiteral("%1 ± %2").arg(q, uncertainty));
+    SetValue(FCircuitQ, qlc);
+    SetValue(FCapacitance, fittedC);
+    SetValue(FInductance, fittedL);
+    SetValue(FResidual, residual + QStringLiteral(" %"));
+    FRow = {{QStringLiteral("circuit"), input.Circuit == measure::TCircuit::ccParallel ? QStringLiteral("parallel")
+                                                                                       : QStringLiteral("series")},
+            {capacitance ? QStringLiteral("C_pF") : QStringLiteral("L_uH"), FromUtf8(input.Texts[entered])},
+            {QStringLiteral("f_kHz"), FrequencyText()},
+            {QStringLiteral("notch_dB"), DepthText()},
+            {QStringLiteral("Z_ohm"), FromUtf8(input.Texts[measure::fdImpedance])},
+            {QStringLiteral("Q_circuit"), circuitQ ? qlc : QString()},
+            {QStringLiteral("BW_kHz"), FromUtf8(sweep::BandwidthKhzText(FFit, separator))},
+            {QStringLiteral("Q_bandwidth"), q},
+            {QStringLiteral("Q_bandwidth_uncertainty"), uncertainty},
+            {QStringLiteral("fit_rms"), FromUtf8(sweep::FixedText(FFit.ResidualRms, 6, separator))},
+            {QStringLiteral("C_fit_pF"), haveZ ? fittedC : QString()},
+            {QStringLiteral("L_fit_uH"), haveZ ? fittedL : QString()}};
+
+    if (!haveZ) {
+        FVerdict->setText(QStringLiteral("Für Q-LC und für C und L aus dem Sweep fehlen im Rechner Z oder %1.").arg(enteredName));
+    } else if (!circuitQ) {
+        FVerdict->setText(QStringLiteral("Der Rechner ergibt für dieses f0 und diese Sperrtiefe keine Kreisgüte."));
+    } else if (std::abs(double(values.QCircuit) - FFit.Q) <= FFit.QHalfWidth95 + kAgreement * FFit.Q) {
+        FVerdict->setText(QStringLiteral("Beide Güten stimmen im Rahmen der Unsicherheit überein."));
+    } else {
+        FVerdict->setText(QStringLiteral("Die Güten weichen um mehr als die Unsicherheit voneinander ab: Bitte Z (%1 Ohm) "
+                                         "und das eingegebene %2 prüfen; mit diesem Z ergibt der Sweep %3.")
+                              .arg(FromUtf8(input.Texts[measure::fdImpedance]), enteredName,
+                                   capacitance ? QStringLiteral("C = %1 pF").arg(fittedC)
+                                               : QStringLiteral("L = %1 µH").arg(fittedL)));
+    }
+}
+
+void TSweepWindow::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || !isActiveWindow()) return;
+    if (!FHandBackActivation.hasExpired()) FCalculator->activateWindow();
+    FHandBackActivation = QDeadlineTimer();  // expired
+}
+
+void TSweepWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+// Beside the calculator, on the side with room, never over its fields.
+void TSweepWindow::PlaceBesideCalculator()
+{
+    adjustSize();
+    const QRect calculator = FCalculator->frameGeometry();
+    const QScreen* screen = FCalculator->screen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1600, 1200);
+    const int gap = 8;
+    QPoint at(calculator.right() + gap, calculator.top());
+    if (at.x() + width() > available.right() && calculator.left() - gap - width() >= available.left())
+        at.setX(calculator.left() - gap - width());
+    move(at);
+}
+
+void TSweepWindow::SavePicture()
+{
+    const QString base = QFileInfo(FPath).completeBaseName();
+    QString selected;
+    const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Bild speichern"), base + QStringLiteral(".svg"),
+                                                      QStringLiteral("SVG-Bild (*.svg);;PNG-Bild (*.png)"), &selected);
+    if (file.isEmpty()) return;
+    QSaveFile out(file);
+    bool written = out.open(QIODevice::WriteOnly);
+    if (written && file.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) {
+        QSvgRenderer renderer(QByteArray(FSvg.data(), qsizetype(FSvg.size())));
+        QImage image(renderer.defaultSize() * 2, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        renderer.render(&painter);
+        painter.end();
+        written = image.save(&out, "PNG");
+    } else if (written) {
+        written = out.write(FSvg.data(), qint64(FSvg.size())) == qint64(FSvg.size());
+    }
+    if (!written || !out.commit())
+        ShowErrorReport(this, {QStringLiteral("„"), file, QStringLiteral("“ lässt sich nicht schreiben: ") + out.errorString() + QStringLiteral(".")});
+}
+
+// One header line and one row, in kalvora-cli's column names, with the
+// calculator's decimal separator; the cells are separated by a semicolon where
+// that is the comma, as spreadsheets of such locales read them.
+QString TSweepWindow::RowCsv() const
+{
+    const QChar delimiter = FSeparator == QStringLiteral(",") ? QLatin1Char(';') : QLatin1Char(',');
+    const auto quoted = [delimiter](QString text) {
+        if (!text.contains(delimiter) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')))
+            return text;
+        return QLatin1Char('"') + text.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    };
+    QStringList names{QStringLiteral("sweep")}, cells{quoted(FPath)};
+    for (const auto& [name, value] : FRow) {
+        names << name;
+        cells << quoted(value);
+    }
+    return names.join(delimiter) + QLatin1Char('\n') + cells.join(delimiter) + QLatin1Char('\n');
+}
+
+void TSweepWindow::SaveRow()
+{
+    const QString base = QFileInfo(FPath).completeBaseName();
+    const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Werte speichern"), base + QStringLiteral(".csv"),
+                                                      QStringLiteral("CSV-Datei (*.csv)"));
+    if (file.isEmpty()) return;
+    QSaveFile out(file);
+    const QByteArray row = RowCsv().toUtf8();
+    if (!out.open(QIODevice::WriteOnly) || out.write(row) != row.size() || !out.commit())
+        ShowErrorReport(this, {QStringLiteral("„"), file, QStringLiteral("“ lässt sich nicht schreiben: ") + out.errorString() + QStringLiteral(".")});
+}

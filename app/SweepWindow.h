@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The window of an opened sweep, beside the calculator: the picture of the
+// notch and its fit (the same drawing kalvora-cli --plot writes), and as text
+// the fitted f0, depth, Q with its uncertainty, C and L from the fit, the
+// residual, and the calculator's Q-LC for the same f0 and depth. When the two
+// Q disagree beyond the uncertainty, one sentence says what to check. It
+// follows the calculator: a change of C, L, Z or the circuit there updates the
+// comparison here. Esc closes it; the picture and the row can be saved.
+#pragma once
+
+#include "NotchFit.h"
+#include "Recalculation.h"
+
+#include <QDeadlineTimer>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+#include <utility>
+
+class QLabel;
+class QPushButton;
+class TSweepPicture;
+
+// What the calculator gives the comparison: its texts (C or L, Z, capacitor Q),
+// circuit, entry mode and decimal separator, as they stand.
+using TCalculatorState = std::function<measure::TRecalcInput()>;
+
+class TSweepWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    TSweepWindow(QWidget* calculator, TCalculatorState state);
+
+    // Shows a newly opened sweep in place of the one shown.
+    void ShowSweep(const QString& path, const sweep::Sweep& sweep, const sweep::NotchFit& fit);
+    // The calculator has recalculated: C, L, Z or the circuit may have changed.
+    void FollowCalculator();
+
+    // The fitted f0 and depth as the calculator's fields take them.
+    QString FrequencyText() const;
+    QString DepthText() const;
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void SavePicture();
+    void SaveRow();
+    QString RowCsv() const;
+    QLabel* AddValue(class QGridLayout* grid, const QString& label, const char* name);
+    void PlaceBesideCalculator();
+
+    QWidget* FCalculator;
+    QDeadlineTimer FHandBackActivation{0};  // expired: no activation to hand back
+    TCalculatorState FState;
+    QString FPath;
+    std::string FSvg;
+    sweep::NotchFit FFit;
+    QString FSeparator = QStringLiteral(".");
+    // What the window shows, as the saved row names and writes it.
+    QList<std::pair<QString, QString>> FRow;
+
+    TSweepPicture* FPicture = nullptr;
+    QLabel* FFrequency = nullptr;
+    QLabel* FDepth = nullptr;
+    QLabel* FQ = nullptr;
+    QLabel* FCapacitance = nullptr;
+    QLabel* FInductance = nullptr;
+    QLabel* FResidual = nullptr;
+    QLabel* FCircuitQ = nullptr;
+    QLabel* FVerdict = nullptr;
+};
