@@ -10,6 +10,7 @@
 #include "Touchstone.h"
 
 #include <QDropEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QScopedValueRollback>
@@ -73,18 +74,40 @@ TReportText ReportOf(const QString& name, const sweep::SweepError& error)
     const QString line = error.Line() > 0 ? QStringLiteral(" (Zeile %1)").arg(error.Line()) : QString();
     switch (error.Kind()) {
     case sweep::SweepErrorKind::NoNotch:
-        return {QStringLiteral("„"), name, QStringLiteral("“ enthält keine Kerbe: kein Messpunkt liegt unter dem Bezugspegel.")};
+        return {QStringLiteral("„"), name,
+                QStringLiteral("“ enthält keine Kerbe: Der Sweep fällt nirgends deutlich unter den Bezugspegel und "
+                               "steigt wieder an.")};
     case sweep::SweepErrorKind::NotchOutsideSweep:
         return {QStringLiteral("„"), name,
-                QStringLiteral("“: Der tiefste Messpunkt ist der erste oder letzte, die Kerbe liegt nicht im Sweep.")};
+                QStringLiteral("“: Die Kerbe liegt nicht ganz im Sweep, sie steigt nicht auf beiden Seiten wieder an.")};
     case sweep::SweepErrorKind::NotOneNotch:
         return {QStringLiteral("„"), name,
-                QStringLiteral("“ zeigt keine einzelne Kerbe: ") + FromUtf8(error.Reason()) + QStringLiteral(".")};
+                QStringLiteral("“ zeigt nicht genau eine Kerbe: Die Messpunkte folgen keiner einzelnen Kerbe (")
+                    + FromUtf8(error.Reason()) + QStringLiteral(").")};
     case sweep::SweepErrorKind::BadSweep: break;
     }
     return {QStringLiteral("„"), name,
             QStringLiteral("“ ist keine lesbare Touchstone-Datei mit S21") + line + QStringLiteral(": ")
                 + FromUtf8(error.Reason()) + QStringLiteral(".")};
+}
+
+// A file that cannot be read at all, with the system's reason.
+TReportText UnreadableReportOf(const QString& name, const sweep::SweepError& error)
+{
+    std::string_view reason = error.Reason();
+    if (const std::string_view said = "cannot be read: "; reason.starts_with(said)) reason.remove_prefix(said.size());
+    return {QStringLiteral("„"), name, QStringLiteral("“ lässt sich nicht lesen: ") + FromUtf8(reason) + QStringLiteral(".")};
+}
+
+// The path as the system names the file: its bytes on Unix, UTF-8 where the
+// sweep reader opens it by a wide name (Windows).
+std::string SystemPath(const QString& path)
+{
+#ifdef Q_OS_WIN
+    return path.toStdString();
+#else
+    return QFile::encodeName(path).toStdString();
+#endif
 }
 
 } // namespace
@@ -116,9 +139,15 @@ void TForm10::SweepDropped(const QList<QUrl>& files)
         const QString path = files.front().toLocalFile();
         const QString name = QFileInfo(path).fileName();
         const std::string fileName = name.toStdString();
+        std::string bytes;
         try {
-            const sweep::Sweep sweep = sweep::ReadTouchstone(sweep::ReadSweepFile(path.toStdString(), fileName), fileName,
-                                                             {.Transmission = true});
+            bytes = sweep::ReadSweepFile(SystemPath(path), fileName);
+        } catch (const sweep::SweepError& error) {
+            report(UnreadableReportOf(name, error));
+            return;
+        }
+        try {
+            const sweep::Sweep sweep = sweep::ReadTouchstone(bytes, fileName, {.Transmission = true});
             const sweep::NotchFit fit = sweep::FitNotch(sweep, sweep::Reference::Through, fileName);
             const std::string separator = FDecimalSeparator.toStdString();
             Field(measure::fdFrequency)->setText(FromUtf8(sweep::FrequencyKhzText(fit, separator)));

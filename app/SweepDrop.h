@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A Touchstone file dropped onto the window, or named on the command line:
-// its notch fills the frequency and the notch depth, then the window
-// recalculates as when a field is left. A 1-port file is a transmission trace.
+// its fitted notch fills the frequency and the notch depth, the file's
+// reference resistance fills Z (as kalvora-cli takes it), the window
+// recalculates as when a field is left, and the sweep's own window shows the
+// notch and its fit (SweepWindow.h). A 1-port file is a transmission trace.
 #pragma once
 
 #include <QString>

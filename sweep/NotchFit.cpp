@@ -600,8 +600,10 @@ NotchFit FitNotch(const Sweep& sweep, Reference reference, std::string_view file
     if (reference == Reference::Through) {
         if (!(lowest < 1))
             Fail(SweepErrorKind::NoNotch, fileName,
-                 "no point lies below |S21| = 1 (0 dB): the sweep lies above 0 dB; "
-                 "--reference fit fits the through level (a gain or loss outside the calibration)");
+                 std::string("no point lies below |S21| = 1 (0 dB)")
+                     + (lowest > 1 ? ": the sweep lies above 0 dB; --reference fit fits the through level "
+                                     "(a gain or loss outside the calibration)"
+                                   : ""));
     } else if (reference == Reference::Ends) {
         start.Gain = (std::abs(sweep.S21.front()) + std::abs(sweep.S21.back())) / 2;
         if (!(lowest < start.Gain))

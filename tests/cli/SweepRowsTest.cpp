@@ -91,14 +91,15 @@ TEST(SweepRow, PutsTheNotchTextsThroughTheBatchArithmetic)
     m[Col("Z_ohm")] = "75";
     m[Col("Q_cap")] = "2000";
     const Row batch = Compute(m, ',', 0.5L);
-    for (Column column = 0; column < kColumns.size(); ++column)
+    for (Column column = 0; column < kColumns.size(); ++column) {
         if (kColumns[column].Group != ColumnGroup::SweepFile && kColumns[column].Group != ColumnGroup::Fit)
             EXPECT_EQ(cells[std::string(kColumns[column].Name)], batch[column]) << kColumns[column].Name;
+    }
     EXPECT_EQ(cells["sweep"], file.Path());
     EXPECT_EQ(cells["Z_ohm"], "75");
     EXPECT_TRUE(Near(cells["BW_kHz"], 355, 0.005)) << cells["BW_kHz"].value_or("");
     EXPECT_EQ(cells["Q_bandwidth"], "200");
-    EXPECT_EQ(cells["Q_bandwidth_uncertainty"], "0");  // a clean sweep
+    EXPECT_EQ(cells["Q_bandwidth_uncertainty"], "0,0");  // a clean sweep
     ASSERT_TRUE(cells["fit_rms"]);
     EXPECT_TRUE(Near(cells["fit_rms"], 0, 0)) << *cells["fit_rms"];
     // The fit's circuit with the file's 75 ohm: R = 2·Z·N is 1.5 times the
@@ -194,6 +195,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ErrorRowCase{"Malformed", "# HZ S MA\n1 0 0 1 0 0 0 0 0\n2 0 0 O.5 0 0 0 0 0\n", "bad-sweep",
                                   ":3: 'O.5' is not a number"},
                     ErrorRowCase{"Flat", "# HZ S MA\n1 0 0 1 0 0 0 0 0\n2 0 0 1 0 0 0 0 0\n3 0 0 1 0 0 0 0 0\n",
+                                  "no-notch", ": no point lies below |S21| = 1 (0 dB)"},
+                    ErrorRowCase{"Gain", "# HZ S MA\n1 0 0 2 0 0 0 0 0\n2 0 0 1.5 0 0 0 0 0\n3 0 0 2 0 0 0 0 0\n",
                                   "no-notch",
                                   ": no point lies below |S21| = 1 (0 dB): the sweep lies above 0 dB; --reference fit "
                                   "fits the through level (a gain or loss outside the calibration)"},

@@ -24,51 +24,87 @@ field() {  # ROW COLUMN
   clean out | awk -F "${FS:-,}" -v row="$1" -v col="$2" 'NR == 1 { for (i = 1; i <= NF; i++) at[$i] = i } NR == row + 1 { print $at[col] }'
 }
 
-# |S21|² = 1 0.5 0.1 0.3 1 at 1 … 5 kHz: bottom 3.17 kHz, 10.378 dB, BW 2.443 kHz, Q 4.3 (worked by hand).
-printf '# KHZ S MA R 75\n1 0 0 1 0 0 0 0 0\n2 0 0 0.70710678118654752 0 0 0 0 0\n3 0 0 0.31622776601683794 0 0 0 0 0\n4 0 0 0.54772255750516611 0 0 0 0 0\n5 0 0 1 0 0 0 0 0\n' >worked.s2p
-printf '# KHZ S DB\n1 0 0\n2 -3.0103 0\n3 -10 0\n4 -5.2288 0\n5 0 0\n' >trace.s1p
+# A parallel circuit of Q 50 and 20 dB at 7.1 MHz (S21 = (1 + jQx)/(1 + N + jQx),
+# x = f/f0 − f0/f, N = 9), 101 points over f0 ± 5·W, W = √(1 + N)·f0/Q, in
+# kHz and MA: f0 7100.00 kHz, depth 20.000 dB, half-power width
+# f0·(1 + N)/Q = 1420.000 kHz, Q 50. The same as a 1-port trace in DB, and
+# wide (f0 ± 40·W), where the mean level of the ends is printed for --reference ends.
+python3 - <<'PY'
+import cmath, math
+f0, q, n = 7.1e6, 50.0, 9.0
+w = math.sqrt(1 + n) * f0 / q
+def s21(f):
+    x = f / f0 - f0 / f
+    return (1 + 1j * q * x) / (1 + n + 1j * q * x)
+def sweep(k, count):
+    return [f0 + (0.13 - k) * w + i * 2 * k * w / (count - 1) for i in range(count)]
+with open("worked.s2p", "w") as out:
+    out.write("! a parallel circuit of Q 50, 20 dB at 7.1 MHz\n# KHZ S MA R 75\n")
+    for f in sweep(5, 101):
+        s = s21(f)
+        out.write(f"{f / 1e3:.6f} 0 0 {abs(s):.12f} {math.degrees(cmath.phase(s)):.9f} 0 0 0 0\n")
+with open("trace.s1p", "w") as out:
+    out.write("# KHZ S DB\n")
+    for f in sweep(5, 101):
+        s = s21(f)
+        out.write(f"{f / 1e3:.6f} {20 * math.log10(abs(s)):.9f} {math.degrees(cmath.phase(s)):.9f}\n")
+with open("wide.s2p", "w") as out:
+    out.write("# HZ S RI R 50\n")
+    points = sweep(40, 401)
+    for f in points:
+        s = s21(f)
+        out.write(f"{f:.3f} 0 0 {s.real:.12f} {s.imag:.12f} 0 0 0 0\n")
+    ends = (abs(s21(points[0])) + abs(s21(points[-1]))) / 2
+with open("wide.depth", "w") as out:
+    out.write(f"{20 + 20 * math.log10(ends):.3f}\n")
+PY
 printf '# KHZ S MA\n1 0 0 1 0 0 0 0 0\n2 0 0 1 0 0 0 0 0\n3 0 0 1 0 0 0 0 0\n' >flat.s2p
 printf '# KHZ S MA\n1 0 0 1 0 0 0 0 0\n2 0 0 O.5 0 0 0 0 0\n' >typo.s2p
+empty_fit=",,,,,"  # BW_kHz to L_fit_uH of an error row
 
 run --sweep worked.s2p flat.s2p typo.s2p missing.s2p --capacitance 1000 --format csv
 [ $? = 1 ] && [ "$(clean out | wc -l)" = 5 ] \
-  && [ "$(clean out | head -1)" = "sweep,circuit,C_pF,L_uH,f_kHz,notch_dB,Z_ohm,Q_cap,Q_circuit,Q_coil,error,message,BW_kHz,Q_bandwidth,bandwidth_error" ] \
-  && [ "$(field 1 sweep) $(field 1 f_kHz) $(field 1 notch_dB) $(field 1 Z_ohm) $(field 1 BW_kHz) $(field 1 Q_bandwidth)" = "worked.s2p 3.17 10.378 75 2.443 4.3" ] \
-  && [ -n "$(field 1 Q_circuit)" ] \
-  && [ "$(clean out | sed -n 3p)" = "flat.s2p,parallel,1000,,,,,,,,no-notch,flat.s2p: no point lies below |S21| = 1 (0 dB),,," ] \
-  && [ "$(clean out | sed -n 4p)" = "typo.s2p,parallel,1000,,,,,,,,bad-sweep,typo.s2p:3: 'O.5' is not a number,,," ] \
-  && [ "$(clean out | sed -n 5p)" = "missing.s2p,parallel,1000,,,,,,,,bad-sweep,missing.s2p: cannot be read,,," ] \
+  && [ "$(clean out | head -1)" = "sweep,circuit,C_pF,L_uH,f_kHz,notch_dB,Z_ohm,Q_cap,Q_circuit,Q_coil,error,message,BW_kHz,Q_bandwidth,Q_bandwidth_uncertainty,fit_rms,C_fit_pF,L_fit_uH" ] \
+  && [ "$(field 1 sweep) $(field 1 f_kHz) $(field 1 notch_dB) $(field 1 Z_ohm) $(field 1 BW_kHz) $(field 1 Q_bandwidth) $(field 1 Q_bandwidth_uncertainty)" = "worked.s2p 7100.00 20.000 75 1420.000 50 0.0" ] \
+  && [ -n "$(field 1 Q_circuit)" ] && [ -n "$(field 1 C_fit_pF)" ] && [ -n "$(field 1 L_fit_uH)" ] \
+  && [ "$(clean out | sed -n 3p)" = "flat.s2p,parallel,1000,,,,,,,,no-notch,flat.s2p: no point lies below |S21| = 1 (0 dB),$empty_fit" ] \
+  && [ "$(clean out | sed -n 4p)" = "typo.s2p,parallel,1000,,,,,,,,bad-sweep,typo.s2p:3: 'O.5' is not a number,$empty_fit" ] \
+  && [ "$(clean out | sed -n 5p)" = "missing.s2p,parallel,1000,,,,,,,,bad-sweep,missing.s2p: cannot be read: No such file or directory,$empty_fit" ] \
   && [ ! -s err ] && pass || fail "four files, three error rows"
 
 run --sweep worked.s2p --inductance 1 --capacitor-q 300 --impedance 50,0 --separator , --series --format tsv
-[ $? = 0 ] && [ "$(FS=$'\t' field 1 circuit) $(FS=$'\t' field 1 Z_ohm) $(FS=$'\t' field 1 BW_kHz)" = 'series 50,0 2,443' ] && pass || fail "separator, series, --impedance"
+[ $? = 0 ] && [ "$(FS=$'\t' field 1 circuit) $(FS=$'\t' field 1 Z_ohm) $(FS=$'\t' field 1 BW_kHz)" = 'series 50,0 1420,000' ] && pass || fail "separator, series, --impedance"
 
 run --sweep trace.s1p --transmission --capacitance 1000 --format json
-[ $? = 0 ] && clean out | grep -q '"notch_dB": "10.378"' && clean out | grep -q '"Z_ohm": "50"' && pass || fail "a 1-port trace with --transmission"
+[ $? = 0 ] && clean out | grep -q '"notch_dB": "20.000"' && clean out | grep -q '"Z_ohm": "50"' && pass || fail "a 1-port trace with --transmission"
 run --sweep trace.s1p --capacitance 1000 --format csv
 [ $? = 1 ] && [ "$(field 1 error)" = bad-sweep ] && pass || fail "a 1-port file without --transmission"
-# The ends' mean is 1 here too, so "ends" gives the same depth.
-run --sweep worked.s2p --reference ends --capacitance 1000 --format csv
-[ $? = 0 ] && [ "$(field 1 notch_dB)" = 10.378 ] && pass || fail "--reference ends"
+# The ends of the wide sweep lie a little below the through level: the depth counts from them.
+run --sweep wide.s2p --reference ends --capacitance 1000 --format csv
+[ $? = 0 ] && [ "$(field 1 notch_dB)" = "$(cat wide.depth)" ] && pass || fail "--reference ends: $(field 1 notch_dB), not $(cat wide.depth)"
+run --sweep wide.s2p --reference fit --capacitance 1000 --format csv
+[ $? = 0 ] && [ "$(field 1 notch_dB) $(field 1 Q_bandwidth)" = "20.000 50" ] && pass || fail "--reference fit"
 
 run --sweep worked.s2p --capacitance 1000 --plot notch.svg
-if [ $? = 0 ] && python3 - notch.svg <<'PY'
+if [ $? = 0 ] && [ ! -e notch.svg.part ] && python3 - notch.svg <<'PY'
 import sys, xml.etree.ElementTree as ET
 ns = {"s": "http://www.w3.org/2000/svg"}
 root = ET.parse(sys.argv[1]).getroot()
 assert root.tag == "{http://www.w3.org/2000/svg}svg"
 title = root.find("s:title", ns).text
-assert title.startswith("worked.s2p: Q_circuit ") and "Q_bandwidth 4.3" in title, title
-line = root.find(".//s:polyline[@class='sweep']", ns)
-points = [tuple(map(float, p.split(","))) for p in line.get("points").split()]
-assert len(points) == 5, points
+assert title.startswith("worked.s2p: Q_circuit ") and "Q_bandwidth 50 ± 0.0 (from the notch's shape)" in title, title
+points = [(float(c.get("cx")), float(c.get("cy"))) for c in root.findall(".//s:g[@class='points']/s:circle", ns)]
+assert len(points) == 101, len(points)
 assert all(a[0] < b[0] for a, b in zip(points, points[1:])), points
-assert max(range(5), key=lambda i: points[i][1]) == 2, points  # the lowest level is drawn lowest
-assert len(root.findall(".//s:g[@class='points']/s:circle", ns)) == 5
-assert root.find(".//s:circle[@class='bottom']", ns) is not None
-assert len(root.findall(".//s:line[@class='edge']", ns)) == 2
+fit = [tuple(map(float, p.split(","))) for p in root.find(".//s:polyline[@class='fit']", ns).get("points").split()]
+assert all(a[0] < b[0] for a, b in zip(fit, fit[1:]))
+f0 = root.find(".//s:circle[@class='f0']", ns)
+assert max(y for _, y in fit) == float(f0.get("cy")), "the fitted curve's floor is where f0 is marked"
+edges = [float(e.get("x1")) for e in root.findall(".//s:line[@class='edge']", ns)]
+assert len(edges) == 2 and edges[0] < float(f0.get("cx")) < edges[1], edges
 texts = " ".join(t.text or "" for t in root.iter("{http://www.w3.org/2000/svg}text"))
-assert "Frequency (kHz)" in texts and "|S21| (dB)" in texts and "3.17 kHz" in texts and "10.378 dB" in texts, texts
+for expected in ("Frequency (MHz)", "|S21| re the through level (dB)", "f0 7.1000 MHz, depth 20.00 dB", "its width 1420.000 kHz"):
+    assert expected in texts, (expected, texts)
 PY
 then rsvg-convert notch.svg -o notch.png && [ -s notch.png ] && pass || fail "rendering the plot"; else fail "--plot"; fi
 
@@ -89,7 +125,7 @@ expect_usage_error "--reference without a sweep" "^kalvora-cli: --reference does
 expect_usage_error "an unknown reference" "reference" --sweep worked.s2p --capacitance 1 --reference middle
 
 # How a file's numbers are read, each pinned by the row it gives (sweep, f_kHz,
-# notch_dB, BW_kHz, Q_bandwidth, error, message; the worked example's values).
+# notch_dB, BW_kHz, Q_bandwidth, error, message; the worked circuit's values).
 expect_sweep_row() {  # NAME STATUS FILE-TEXT EXPECTED ARGS...
   local name=$1 status=$2 text=$3 expected=$4
   shift 4
@@ -99,12 +135,17 @@ expect_sweep_row() {  # NAME STATUS FILE-TEXT EXPECTED ARGS...
   for column in sweep f_kHz notch_dB BW_kHz Q_bandwidth error message; do row+="${row:+,}$(FS=$'\t' field 1 $column)"; done
   if [ "$got" = "$status" ] && [ "$row" = "$expected" ]; then pass; else fail "$name (status $got): $row"; fi
 }
-expect_sweep_row plus.s2p 0 '# KHZ S MA R 75\n+1.000000E+00 0 0 +1 0 0 0 0 0\n+2.000000E+00 0 0 +7.0710678118654752E-01 0 0 0 0 0\n+3.000000E+00 0 0 +0.31622776601683794 0 0 0 0 0\n+4.000000E+00 0 0 0.54772255750516611 0 0 0 0 0\n+5.000000E+00 0 0 1 0 0 0 0 0\n' \
-  'plus.s2p,3.17,10.378,2.443,4.3,,'
+# Frequencies and magnitudes with a leading +, as some analysers write them.
+expect_sweep_row plus.s2p 0 "$(sed 's/^\([0-9]\)/+\1/; s/ 0 0 \([0-9]\)/ 0 0 +\1/' worked.s2p)" \
+  'plus.s2p,7100.00,20.000,1420.000,50,,'
 expect_sweep_row repeated.s1p 1 '# KHZ S MA\n1 1 0\n2 0.5 0\n2 0.3 0\n3 1 0\n' \
-  "repeated.s1p,,,,,bad-sweep,repeated.s1p:4: the frequency '2' is not above the one before" --transmission
+  "repeated.s1p,,,,,bad-sweep,repeated.s1p:4: the frequency '2' repeats the one before" --transmission
 expect_sweep_row repeated.s2p 1 '# KHZ S MA\n1 0 0 1 0 0 0 0 0\n2 0 0 0.5 0 0 0 0 0\n2 0 0 0.3 0 0 0 0 0\n3 0 0 1 0 0 0 0 0\n' \
-  "repeated.s2p,,,,,bad-sweep,repeated.s2p:4: a line of the noise block holds 5 numbers, not 9"
+  "repeated.s2p,,,,,bad-sweep,repeated.s2p:4: the frequency '2' repeats the one before"
+expect_sweep_row falling.s2p 1 '# KHZ S MA\n1 0 0 1 0 0 0 0 0\n3 0 0 0.5 0 0 0 0 0\n2 0 0 0.3 0 0 0 0 0\n4 0 0 1 0 0 0 0 0\n' \
+  "falling.s2p,,,,,bad-sweep,falling.s2p:4: the frequency '2' is below the one before"
+expect_sweep_row negative.s2p 1 '# KHZ S MA\n1 0 0 1 0 0 0 0 0\n2 0 0 -0.5 0 0 0 0 0\n3 0 0 1 0 0 0 0 0\n' \
+  "negative.s2p,,,,,bad-sweep,negative.s2p:3: the magnitude '-0.5' is below 0"
 
 echo "$passed passed, $failed failed"
 [ "$failed" = 0 ]

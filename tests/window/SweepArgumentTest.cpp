@@ -60,9 +60,9 @@ class TSweepArgumentTest : public QObject {
 
     // A parallel circuit of L = 1 µH and Q = 221 at 7.1 MHz in a 50 ohm
     // fixture, swept in 10 kHz steps.
-    static std::vector<synthetic::TPoint> Points()
+    static std::vector<synthetic::Point> Points()
     {
-        const synthetic::TCircuit circuit{synthetic::TFixture::fxParallel, 7.1e6, 1e-6, 221, 50};
+        const synthetic::Circuit circuit{synthetic::Fixture::Parallel, 7.1e6, 1e-6, 221, 50};
         return synthetic::SweepRange(circuit, 4.1e6, 10.1e6, 10e3);
     }
 
@@ -105,11 +105,12 @@ private slots:
         const QString before = QDir::currentPath();
         QDir::setCurrent(FDir.path());
 
-        // What the user would get by typing the notch's texts (7100.01 kHz,
-        // 39.964 dB for this circuit) and leaving the field.
+        // What the user would get by typing the circuit's f0 and depth (7100.00
+        // kHz; 20·log10(1 + R/(2Z)) with R = Q·ω0·L = 9859 ohm: 39.964 dB) and
+        // leaving the field.
         TFormFixture typed(separator);
         TFormFixture::ClickInto(typed.Edit("AEdit3"));
-        TFormFixture::Paste(typed.Edit("AEdit3"), "7100" + separator + "01");
+        TFormFixture::Paste(typed.Edit("AEdit3"), "7100" + separator + "00");
         TFormFixture::ClickInto(typed.Edit("AEdit4"));
         TFormFixture::Paste(typed.Edit("AEdit4"), "39" + separator + "964");
         QTest::keyClick(typed.Edit("AEdit4"), Qt::Key_Tab);
@@ -119,7 +120,7 @@ private slots:
         TBoxAnswerer boxes;
         const auto form = Start({argument}, separator);
         QDir::setCurrent(before);
-        QTRY_COMPARE(form->findChild<QLineEdit*>(QStringLiteral("AEdit3"))->text(), "7100" + separator + "01");
+        QTRY_COMPARE(form->findChild<QLineEdit*>(QStringLiteral("AEdit3"))->text(), "7100" + separator + "00");
         QTRY_COMPARE(Everything(*form), expected);
         QVERIFY(boxes.Boxes.isEmpty());
     }
@@ -132,12 +133,12 @@ private slots:
                                                                 "3 0 0 1 0 0 0 0 0\n");
         const QString html = Write(QStringLiteral("seite.s2p"), "<html><body>Not found</body></html>\n");
         QTest::newRow("no notch") << flat
-                                  << "„flach.s2p“ enthält keine Kerbe: kein Messpunkt liegt unter dem Bezugspegel.";
+                                  << "„flach.s2p“ enthält keine Kerbe: Der Sweep fällt nirgends deutlich unter den Bezugspegel und steigt wieder an.";
         QTest::newRow("a web page")
             << html << "„seite.s2p“ ist keine lesbare Touchstone-Datei mit S21 (Zeile 1): '<html><body>Not' is not a number.";
         QTest::newRow("a file that is not there") << FDir.filePath(QStringLiteral("weg.s2p"))
-                                                  << "„weg.s2p“ lässt sich nicht lesen.";
-        QTest::newRow("a folder") << FDir.path() << "„" + QFileInfo(FDir.path()).fileName() + "“ lässt sich nicht lesen.";
+                                                  << "„weg.s2p“ lässt sich nicht lesen: No such file or directory.";
+        QTest::newRow("a folder") << FDir.path() << "„" + QFileInfo(FDir.path()).fileName() + "“ lässt sich nicht lesen: Is a directory.";
     }
 
     void aBadFileIsReportedAsADroppedOneIs()

@@ -69,11 +69,13 @@ private slots:
         QFETCH(bool, series);
         const QString path = Write(QStringLiteral("notch.s2p"), Notch());
 
-        // What the user would get by typing the notch's texts and leaving the field.
+        // What the user would get by typing the circuit's f0 and depth (7100.00
+        // kHz; 20·log10(1 + R/(2Z)) with R = Q·ω0·L = 9859 ohm: 39.964 dB) and
+        // leaving the field.
         TFormFixture typed(separator);
         if (series) QTest::mouseClick(typed.Control<QRadioButton>("RadioButton2"), Qt::LeftButton);
         TFormFixture::ClickInto(typed.Edit("AEdit3"));
-        TFormFixture::Paste(typed.Edit("AEdit3"), "7100" + separator + "01");
+        TFormFixture::Paste(typed.Edit("AEdit3"), "7100" + separator + "00");
         TFormFixture::ClickInto(typed.Edit("AEdit4"));
         TFormFixture::Paste(typed.Edit("AEdit4"), "39" + separator + "964");
         QTest::keyClick(typed.Edit("AEdit4"), Qt::Key_Tab);
@@ -85,7 +87,7 @@ private slots:
         TBoxAnswerer boxes;
         QWidget* onto = target == "TForm10" ? f.Form.get() : f.Control<QWidget>(target.toLatin1().constData());
         QVERIFY(DropFiles(onto, {path}));
-        QTRY_COMPARE(f.Edit("AEdit3")->text(), "7100" + separator + "01");
+        QTRY_COMPARE(f.Edit("AEdit3")->text(), "7100" + separator + "00");
         QCOMPARE(f.Edit("AEdit4")->text(), "39" + separator + "964");
         QTRY_COMPARE(Everything(f), expected);
         QVERIFY(boxes.Boxes.isEmpty());
@@ -97,20 +99,22 @@ private slots:
         QTest::addColumn<QString>("text");
         const QString flat = Write(QStringLiteral("flach.s2p"), "# KHZ S MA\n1 0 0 1 0 0 0 0 0\n2 0 0 1 0 0 0 0 0\n"
                                                                 "3 0 0 1 0 0 0 0 0\n");
-        const QString edge = Write(QStringLiteral("rand.s2p"), "# KHZ S MA\n1 0 0 1 0 0 0 0 0\n2 0 0 0.5 0 0 0 0 0\n"
-                                                               "3 0 0 0.1 0 0 0 0 0\n");
+        // The notch's circuit swept up to its f0 only.
+        const synthetic::Circuit circuit{synthetic::Fixture::Parallel, 7.1e6, 1e-6, 221, 50};
+        const QString edge = Write(QStringLiteral("rand.s2p"),
+                                   synthetic::NanoVnaSaver(synthetic::SweepRange(circuit, 4.1e6, 7.1e6, 10e3)));
         const QString typo = Write(QStringLiteral("tippfehler.s2p"), "# KHZ S MA\n1 0 0 1 0 0 0 0 0\n2 0 0 O.5 0 0 0 0 0\n");
         const QString html = Write(QStringLiteral("seite.s2p"), "<html><body>Not found</body></html>\n");
         QTest::newRow("no notch") << QStringList{flat}
-                                  << "„flach.s2p“ enthält keine Kerbe: kein Messpunkt liegt unter dem Bezugspegel.";
+                                  << "„flach.s2p“ enthält keine Kerbe: Der Sweep fällt nirgends deutlich unter den Bezugspegel und steigt wieder an.";
         QTest::newRow("notch at the edge")
-            << QStringList{edge} << "„rand.s2p“: Der tiefste Messpunkt ist der erste oder letzte, die Kerbe liegt nicht im Sweep.";
+            << QStringList{edge} << "„rand.s2p“: Die Kerbe liegt nicht ganz im Sweep, sie steigt nicht auf beiden Seiten wieder an.";
         QTest::newRow("a typo") << QStringList{typo}
                                 << "„tippfehler.s2p“ ist keine lesbare Touchstone-Datei mit S21 (Zeile 3): 'O.5' is not a number.";
         QTest::newRow("a web page")
             << QStringList{html} << "„seite.s2p“ ist keine lesbare Touchstone-Datei mit S21 (Zeile 1): '<html><body>Not' is not a number.";
         QTest::newRow("a file that is gone") << QStringList{FDir.filePath(QStringLiteral("weg.s2p"))}
-                                             << "„weg.s2p“ lässt sich nicht lesen.";
+                                             << "„weg.s2p“ lässt sich nicht lesen: No such file or directory.";
         QTest::newRow("two files") << QStringList{flat, edge} << "Bitte nur eine Touchstone-Datei ablegen, nicht 2.";
     }
 
