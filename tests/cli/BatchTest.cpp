@@ -231,6 +231,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, RowErrorTest, testing::Values(
                  "'14050,5' ist kein gültiger Fließkommawert. (f_kHz is a number with --separator ,)"},
     RowErrorCase{"TextAfterAGroupedNumber", "circuit,L_uH,f_kHz,notch_dB,Z_ohm,C_pF\n,1,\"7,100x\",40,50,\n", "not-a-number",
                  "'7,100x' ist kein gültiger Fließkommawert."},
+    RowErrorCase{"TwoDecimalMarksAfterGrouping", "circuit,L_uH,f_kHz,notch_dB,Z_ohm,C_pF\n,1,\"1,234.5.6\",40,50,\n", "not-a-number",
+                 "'1,234.5.6' ist kein gültiger Fließkommawert."},
     RowErrorCase{"Ambiguous", "circuit,L_uH,f_kHz,notch_dB,Z_ohm,C_pF\n,1,7.100,\"40,5\",50,\n", "ambiguous-number",
                  "f_kHz '7.100' could be 7.1 or 7100: this file writes numbers with a decimal point and with a decimal comma"}),
     [](const auto& info) { return std::string(info.param.Name); });
@@ -291,6 +293,8 @@ INSTANTIATE_TEST_SUITE_P(Shapes, BatchShapeTest, testing::Combine(testing::Value
               {"Messung", "Datum"}, {{"", "500", "", "7100", "40", "50", "", "1", "2026-12-15"}, {"", "400", "", "7000", "30", "", "", "2", ""}}},
     ShapeCase{"BlanksAroundNames", " circuit \t;  L_uH ; f_kHz;notch_dB;Z_ohm \n S ; 1 ;7100;40;50\n", {},
               {{"S", "", " 1 ", "7100", "40", "50", ""}}},
+    ShapeCase{"NamesInAnyCase", "CIRCUIT;c_pf;F_KHZ;Notch_dB;z_OHM;q_CAP\nS;500;7100;40;50;2000\n", {},
+              {{"S", "500", "", "7100", "40", "50", "2000"}}},
     ShapeCase{"QuoteInAHeaderName", "Spule 3/4\";f_kHz;notch_dB;Z_ohm;C_pF\nT1;7100;40;50;500\n", {"Spule 3/4\""},
               {{"", "500", "", "7100", "40", "50", "", "T1"}}},
     ShapeCase{"SpacerColumnsWithoutNames", "f_kHz;notch_dB;Z_ohm;C_pF;;;Notiz\n7100;40;50;500;;x;gut\n", {"", "", "Notiz"},
