@@ -54,8 +54,8 @@ bool AllDigits(std::string_view text) { return std::all_of(text.begin(), text.en
 bool IsGrouped(std::string_view digits, char mark)
 {
     const std::size_t first = digits.find(mark);
+    // Before the first mark there are only digits: a mantissa holds digits and the two marks, and the decimal one is cut off.
     if (first == std::string_view::npos || first == 0 || first > 3 || digits[0] == '0') return false;
-    if (!AllDigits(digits.substr(0, first))) return false;
     for (std::size_t at = first; at < digits.size(); at += 4)
         if (digits[at] != mark || digits.size() - at < 4 || !AllDigits(digits.substr(at + 1, 3))) return false;
     return (digits.size() - first) % 4 == 0;
