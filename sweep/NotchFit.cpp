@@ -405,7 +405,7 @@ void GuessPhase(const std::vector<double>& nu, const std::vector<Complex>& s, Mo
     model.Phase = std::isfinite(std::arg(sum)) ? -std::arg(sum) : 0;
 }
 
-// K's delay, searched over two turns of phase across the sweep either side
+// K's delay, searched over four turns of phase across the sweep either side
 // of the slope's: a low Q or a narrow span puts the notch's own phase turn
 // (up to half a turn each way) over the whole sweep, which the slope takes
 // for delay. Each trial delay is taken out and scored by the linear
@@ -431,11 +431,11 @@ double GuessDelay(const std::vector<double>& allNu, const std::vector<Complex>& 
     const double from = nu[m >= 2 ? m - 2 : 0];
     const double to = nu[std::min(m + 2, n - 1)];
     double aWeight = std::max((to - from) / 2, 1e-9) / nu[m];
-    double reach = 4 * kPi / (nu.back() - nu.front());
+    double reach = 8 * kPi / (nu.back() - nu.front());
     std::vector<Complex> turned(n), step(n);
     double best = theta0;
     for (int round = 0; round < 3; ++round) {
-        const int steps = round == 0 ? 32 : 8;  // each side
+        const int steps = round == 0 ? 64 : 8;  // each side
         const double centre = best, by = reach / steps;
         for (std::size_t i = 0; i < n; ++i) {
             turned[i] = s[i] * std::polar(1.0, (centre - reach) * (nu[i] - 1));
