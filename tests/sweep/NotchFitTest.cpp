@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Reference::Through, SweepErrorKind::NotOneNotch, "notch of this shape"},
         NoNotchCase{"TransmissionPeakFitted",
                     [] { return Response(6e6, 8e6, 201, [](double f) { return Peak(f, 7e6, 2000, 5); }); },
-                    Reference::Fit, SweepErrorKind::NoNotch, "shows no notch"},
+                    Reference::Fit, SweepErrorKind::NotOneNotch, "notch of this shape"},
         NoNotchCase{"BandPass",
                     [] { return Response(50e6, 150e6, 101, [](double f) { return Peak(f, 100e6, 200, 2); }); },
                     Reference::Through, SweepErrorKind::NotOneNotch, "notch of this shape"},
