@@ -201,19 +201,19 @@ struct Guess {
 
 Guess SolveAt(double rho, double aWeight, const std::vector<double>& nu, const std::vector<Complex>& s)
 {
-    double s11 = 0, s12 = 0, s22 = 0, r1 = 0, r2 = 0;
-    std::vector<double> weight(nu.size());
+    double s11 = 0, s12 = 0, s22 = 0, r1 = 0, r2 = 0, yy = 0;
     for (std::size_t i = 0; i < nu.size(); ++i) {
         const double x = nu[i] / rho - rho / nu[i];
         const double w = 1 / (x * x + aWeight * aWeight);
-        weight[i] = w;
         const double sr = s[i].real(), si = s[i].imag();
-        // Rows [si, 0] = x(1 − sr) and [−sr, 1] = −x·si.
+        // Rows [si, 0]·(a, b) = x(1 − sr) and [−sr, 1]·(a, b) = −x·si.
+        const double y1 = x * (1 - sr), y2 = -x * si;
         s11 += w * (si * si + sr * sr);
         s12 += w * -sr;
         s22 += w;
-        r1 += w * (si * x * (1 - sr) + sr * x * si);
-        r2 += w * -x * si;
+        r1 += w * (si * y1 - sr * y2);
+        r2 += w * y2;
+        yy += w * (y1 * y1 + y2 * y2);
     }
     Guess g;
     g.Rho = rho;
@@ -221,15 +221,8 @@ Guess SolveAt(double rho, double aWeight, const std::vector<double>& nu, const s
     if (!(det > 0) || !std::isfinite(det)) return g;
     g.A = (r1 * s22 - s12 * r2) / det;
     g.B = (s11 * r2 - s12 * r1) / det;
-    double sum = 0;
-    for (std::size_t i = 0; i < nu.size(); ++i) {
-        const double x = nu[i] / rho - rho / nu[i];
-        const double sr = s[i].real(), si = s[i].imag();
-        const double e1 = x * (1 - sr) - g.A * si;
-        const double e2 = -x * si + g.A * sr - g.B;
-        sum += weight[i] * (e1 * e1 + e2 * e2);
-    }
-    g.Residual = std::isfinite(sum) ? sum : std::numeric_limits<double>::infinity();
+    const double residual = yy - (g.A * r1 + g.B * r2);  // the least sum of squares
+    g.Residual = std::isfinite(residual) ? residual : std::numeric_limits<double>::infinity();
     return g;
 }
 
