@@ -201,19 +201,19 @@ struct Guess {
 
 Guess SolveAt(double rho, double aWeight, const std::vector<double>& nu, const std::vector<Complex>& s)
 {
-    double s11 = 0, s12 = 0, s22 = 0, r1 = 0, r2 = 0;
-    std::vector<double> weight(nu.size());
+    double s11 = 0, s12 = 0, s22 = 0, r1 = 0, r2 = 0, yy = 0;
     for (std::size_t i = 0; i < nu.size(); ++i) {
         const double x = nu[i] / rho - rho / nu[i];
         const double w = 1 / (x * x + aWeight * aWeight);
-        weight[i] = w;
         const double sr = s[i].real(), si = s[i].imag();
-        // Rows [si, 0] = x(1 − sr) and [−sr, 1] = −x·si.
+        // Rows [si, 0]·(a, b) = x(1 − sr) and [−sr, 1]·(a, b) = −x·si.
+        const double y1 = x * (1 - sr), y2 = -x * si;
         s11 += w * (si * si + sr * sr);
         s12 += w * -sr;
         s22 += w;
-        r1 += w * (si * x * (1 - sr) + sr * x * si);
-        r2 += w * -x * si;
+        r1 += w * (si * y1 - sr * y2);
+        r2 += w * y2;
+        yy += w * (y1 * y1 + y2 * y2);
     }
     Guess g;
     g.Rho = rho;
@@ -221,15 +221,8 @@ Guess SolveAt(double rho, double aWeight, const std::vector<double>& nu, const s
     if (!(det > 0) || !std::isfinite(det)) return g;
     g.A = (r1 * s22 - s12 * r2) / det;
     g.B = (s11 * r2 - s12 * r1) / det;
-    double sum = 0;
-    for (std::size_t i = 0; i < nu.size(); ++i) {
-        const double x = nu[i] / rho - rho / nu[i];
-        const double sr = s[i].real(), si = s[i].imag();
-        const double e1 = x * (1 - sr) - g.A * si;
-        const double e2 = -x * si + g.A * sr - g.B;
-        sum += weight[i] * (e1 * e1 + e2 * e2);
-    }
-    g.Residual = std::isfinite(sum) ? sum : std::numeric_limits<double>::infinity();
+    const double residual = yy - (g.A * r1 + g.B * r2);  // the least sum of squares
+    g.Residual = std::isfinite(residual) ? residual : std::numeric_limits<double>::infinity();
     return g;
 }
 
@@ -291,19 +284,33 @@ struct FreeGuess {
 
 FreeGuess SolveFreeAt(double rho, double aWeight, const std::vector<double>& nu, const std::vector<Complex>& s)
 {
-    Eigen::Matrix<double, 5, 5> normal = Eigen::Matrix<double, 5, 5>::Zero();
-    Eigen::Matrix<double, 5, 1> rhs = Eigen::Matrix<double, 5, 1>::Zero();
-    double yy = 0;
+    // Rows, for u = (a, Re K0, Im K0, Re c, Im c): [sr, 0, x, −1, 0]·u = x·si and
+    // [si, −x, 0, 0, −1]·u = −x·sr; the normal equations need these sums only.
+    double pp = 0, xsi = 0, xsr = 0, sr1 = 0, si1 = 0, xx = 0, x1 = 0, one = 0, xxsr = 0, xxsi = 0, yy = 0;
     for (std::size_t i = 0; i < nu.size(); ++i) {
         const double x = nu[i] / rho - rho / nu[i];
         const double w = 1 / (x * x + aWeight * aWeight);
         const double sr = s[i].real(), si = s[i].imag();
-        const Eigen::Matrix<double, 5, 1> re{sr, 0, x, -1, 0};
-        const Eigen::Matrix<double, 5, 1> im{si, -x, 0, 0, -1};
-        normal.noalias() += w * (re * re.transpose() + im * im.transpose());
-        rhs.noalias() += w * (re * (x * si) + im * (-x * sr));
-        yy += w * x * x * (si * si + sr * sr);
+        const double power = sr * sr + si * si;
+        pp += w * power;
+        xsi += w * x * si;
+        xsr += w * x * sr;
+        sr1 += w * sr;
+        si1 += w * si;
+        xx += w * x * x;
+        x1 += w * x;
+        one += w;
+        xxsr += w * x * x * sr;
+        xxsi += w * x * x * si;
+        yy += w * x * x * power;
     }
+    Eigen::Matrix<double, 5, 5> normal;
+    normal << pp, -xsi, xsr, -sr1, -si1,
+              -xsi, xx, 0, 0, x1,
+              xsr, 0, xx, -x1, 0,
+              -sr1, 0, -x1, one, 0,
+              -si1, x1, 0, 0, one;
+    const Eigen::Matrix<double, 5, 1> rhs{0, xxsr, xxsi, -xsi, xsr};
     FreeGuess g;
     const Eigen::LDLT<Eigen::Matrix<double, 5, 5>> ldlt(normal);
     if (ldlt.info() != Eigen::Success) return g;
@@ -391,33 +398,57 @@ void GuessPhase(const std::vector<double>& nu, const std::vector<Complex>& s, Mo
     model.Phase = std::isfinite(std::arg(sum)) ? -std::arg(sum) : 0;
 }
 
-// K's delay, searched over half a turn of phase across the sweep either
-// side of the slope's: a low Q or a narrow span puts the notch's own phase
-// turn over the whole sweep, which the slope takes for delay. Each trial
-// delay is taken out and scored by the linear guess's residual.
-double GuessDelay(const std::vector<double>& nu, const std::vector<Complex>& s, double theta0)
+// K's delay, searched over four turns of phase across the sweep either side
+// of the slope's: a low Q or a narrow span puts the notch's own phase turn
+// (up to half a turn each way) over the whole sweep, which the slope takes
+// for delay. Each trial delay is taken out and scored by the linear
+// guess's residual; the search narrows around the best three times, each
+// time weighting the points by the notch's width it found.
+double GuessDelay(const std::vector<double>& allNu, const std::vector<Complex>& allS, double theta0)
 {
-    const std::size_t n = nu.size();
+    // At most about 500 points: every k-th and the lowest's neighbours.
     std::size_t m = 0;
-    for (std::size_t i = 1; i < n; ++i)
-        if (std::norm(s[i]) < std::norm(s[m])) m = i;
+    for (std::size_t i = 1; i < allNu.size(); ++i)
+        if (std::norm(allS[i]) < std::norm(allS[m])) m = i;
+    constexpr std::size_t kMost = 500;
+    const std::size_t stride = (allNu.size() + kMost - 1) / kMost;
+    std::vector<double> nu;
+    std::vector<Complex> s;
+    for (std::size_t i = 0; i < allNu.size(); ++i) {
+        if (i % stride != 0 && (i + 2 < m || i > m + 2)) continue;
+        if (i == m) m = nu.size();
+        nu.push_back(allNu[i]);
+        s.push_back(allS[i]);
+    }
+    const std::size_t n = nu.size();
     const double from = nu[m >= 2 ? m - 2 : 0];
     const double to = nu[std::min(m + 2, n - 1)];
-    const double aWeight = std::max((to - from) / 2, 1e-9) / nu[m];
-    const double reach = kPi / (nu.back() - nu.front());
-    std::vector<Complex> turned(n);
-    double best = theta0, bestResidual = std::numeric_limits<double>::infinity();
-    constexpr int kSteps = 10;
-    for (int t = -kSteps; t <= kSteps; ++t) {
-        const double theta = theta0 + reach * t / kSteps;
-        for (std::size_t i = 0; i < n; ++i) turned[i] = s[i] * std::polar(1.0, theta * (nu[i] - 1));
-        for (int k = 0; k <= 8; ++k) {
-            const FreeGuess g = SolveFreeAt(from + (to - from) * k / 8, aWeight, nu, turned);
-            if (g.Residual < bestResidual && g.A > 0) {
-                bestResidual = g.Residual;
-                best = theta;
-            }
+    double aWeight = std::max((to - from) / 2, 1e-9) / nu[m];
+    double reach = 8 * kPi / (nu.back() - nu.front());
+    std::vector<Complex> turned(n), step(n);
+    double best = theta0;
+    for (int round = 0; round < 3; ++round) {
+        const int steps = round == 0 ? 64 : 8;  // each side
+        const double centre = best, by = reach / steps;
+        for (std::size_t i = 0; i < n; ++i) {
+            turned[i] = s[i] * std::polar(1.0, (centre - reach) * (nu[i] - 1));
+            step[i] = std::polar(1.0, by * (nu[i] - 1));
         }
+        double bestResidual = std::numeric_limits<double>::infinity(), bestA = 0;
+        for (int t = -steps; t <= steps; ++t) {
+            const double theta = centre + by * t;
+            for (int k = 0; k <= 8; ++k) {
+                const FreeGuess g = SolveFreeAt(from + (to - from) * k / 8, aWeight, nu, turned);
+                if (g.Residual < bestResidual && g.A > 0) {
+                    bestResidual = g.Residual;
+                    best = theta;
+                    bestA = g.A;
+                }
+            }
+            for (std::size_t i = 0; i < n; ++i) turned[i] *= step[i];
+        }
+        if (bestA > 0 && std::isfinite(bestA)) aWeight = bestA;
+        reach = 2 * by;
     }
     return best;
 }

@@ -33,6 +33,19 @@ std::string_view Trimmed(std::string_view text)
     return text;
 }
 
+// The tokens of a line into a buffer kept from line to line.
+void TokensInto(std::string_view text, std::vector<std::string_view>& tokens)
+{
+    tokens.clear();
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        while (pos < text.size() && IsBlank(text[pos])) ++pos;
+        const std::size_t start = pos;
+        while (pos < text.size() && !IsBlank(text[pos])) ++pos;
+        if (pos > start) tokens.push_back(text.substr(start, pos - start));
+    }
+}
+
 std::vector<std::string_view> Tokens(std::string_view text)
 {
     std::vector<std::string_view> tokens;
@@ -311,7 +324,8 @@ private:
 
     void ReadData(std::string_view line)
     {
-        const auto tokens = Tokens(line);
+        TokensInto(line, tokens_);
+        const auto& tokens = tokens_;
         if (noise_.In) return ReadNoiseLine(tokens);
         if (point_.Numbers.empty()) {
             if (keywords_.Ports == 0) {
@@ -412,6 +426,7 @@ private:
     PointInProgress point_;
     NoiseBlock noise_;
     std::vector<double> frequency_;
+    std::vector<std::string_view> tokens_;  // the present data line's, kept from line to line
     std::vector<std::complex<double>> s21_;
 };
 

@@ -110,6 +110,10 @@ const std::vector<GridCase> kGrid = {
     {"CableParallelQ220Depth30", Make(Fixture::Parallel, 220, 30, 5, 0.2, 101, true, Numbers::RI, Unit::MHz)},
     {"CableSeriesQ60Depth6Narrow", Make(Fixture::Series, 60, 6, 2, 0.3, 51, true, Numbers::DB, Unit::GHz, 50e6)},
     {"CableSeriesQ600Depth55Wide", Make(Fixture::Series, 600, 55, 20, -0.3, 401, true, Numbers::MA, Unit::kHz)},
+    // Low Q: the notch's own phase turn spans the sweep, which reaches from f0/50 to a few f0.
+    {"CableParallelQ20Depth40", Make(Fixture::Parallel, 20, 40, 5, 0, 101, true, Numbers::RI, Unit::MHz, 71e6)},
+    {"CableSeriesQ60Depth55", Make(Fixture::Series, 60, 55, 5, 0.3, 51, true, Numbers::DB, Unit::Hz, 0.71e6)},
+    {"CableParallelQ20Depth55Narrow", Make(Fixture::Parallel, 20, 55, 2, -0.3, 401, true, Numbers::MA, Unit::GHz, 710e6)},
 };
 
 class GridTest : public testing::TestWithParam<GridCase> {};
