@@ -758,12 +758,8 @@ NotchFit FitNotch(const Sweep& sweep, Reference reference, std::string_view file
     // The sweep must show the notch.
     if (!(lowestBelowThrough <= kLowestSampleBelowThrough))
         Fail(SweepErrorKind::NoNotch, fileName, "no point lies 3 dB below the through level: the sweep shows no notch");
-    const double halfway = 1 / (1 + m.N);  // |S21/K|² halfway in dB from the floor to the through level
-    const bool risesBelow = std::norm(m.Shape(data.Nu.front())) >= halfway && fit.F0Hz > first;
-    const bool risesAbove = std::norm(m.Shape(data.Nu.back())) >= halfway && fit.F0Hz < last;
-    if (!risesBelow && !risesAbove)
-        Fail(SweepErrorKind::NoNotch, fileName,
-             "the sweep shows no notch: the fitted curve does not rise from a floor on either side within the sweep");
+    // A sweep that dips but follows no single notch (two sections, a peak
+    // beside the dip) is told so before asking where the fitted curve rises.
     const double size = m.N / (1 + m.N);
     if (fit.ResidualRms > kMostResidual * size)
         Fail(SweepErrorKind::NotOneNotch, fileName,
@@ -773,6 +769,12 @@ NotchFit FitNotch(const Sweep& sweep, Reference reference, std::string_view file
                  + (reference == Reference::Through && highest > 1
                         ? "; it rises above 0 dB: --reference fit fits the through level"
                         : ""));
+    const double halfway = 1 / (1 + m.N);  // |S21/K|² halfway in dB from the floor to the through level
+    const bool risesBelow = std::norm(m.Shape(data.Nu.front())) >= halfway && fit.F0Hz > first;
+    const bool risesAbove = std::norm(m.Shape(data.Nu.back())) >= halfway && fit.F0Hz < last;
+    if (!risesBelow && !risesAbove)
+        Fail(SweepErrorKind::NoNotch, fileName,
+             "the sweep shows no notch: the fitted curve does not rise from a floor on either side within the sweep");
     if (!(fit.F0Hz > first && fit.F0Hz < last))
         Fail(SweepErrorKind::NotchOutsideSweep, fileName, "the fitted notch lies outside the sweep");
     if (!risesBelow || !risesAbove)

@@ -101,7 +101,7 @@ TEST(SweepRow, PutsTheNotchTextsThroughTheBatchArithmetic)
     EXPECT_EQ(cells["Q_bandwidth"], "200");
     EXPECT_EQ(cells["Q_bandwidth_uncertainty"], "0,0");  // a clean sweep
     ASSERT_TRUE(cells["fit_rms"]);
-    EXPECT_TRUE(Near(cells["fit_rms"], 0, 0)) << *cells["fit_rms"];
+    EXPECT_LT(std::stod(cells["fit_rms"]->replace(1, 1, ".")), 1e-5);  // the file's nine decimals
     // The fit's circuit with the file's 75 ohm: R = 2·Z·N is 1.5 times the
     // 50 ohm circuit's, so L is too, and C is two thirds of it.
     EXPECT_TRUE(Near(cells["L_fit_uH"], 1.5 * kCircuit.InductanceH * 1e6, 0.005)) << cells["L_fit_uH"].value_or("");
@@ -175,14 +175,15 @@ TEST_P(ErrorRowTest, HoldsOnlyWhatWasGivenAndWhy)
     EXPECT_EQ(cells, expected);
 }
 
-// A notch of two sections: two circuits of Q 100 at 7.0 and 7.4 MHz in series.
+// A band-stop filter of two sections: circuits of Q 200 and 30 dB at 7.0
+// and 7.6 MHz in series, swept from 6 to 8.6 MHz.
 std::string TwoSections()
 {
-    const auto a = synthetic::Circuit::Of(synthetic::Fixture::Parallel, 7.0e6, 100, 30);
-    const auto b = synthetic::Circuit::Of(synthetic::Fixture::Parallel, 7.4e6, 100, 30);
+    const auto a = synthetic::Circuit::Of(synthetic::Fixture::Parallel, 7.0e6, 200, 30);
+    const auto b = synthetic::Circuit::Of(synthetic::Fixture::Parallel, 7.6e6, 200, 30);
     std::string text = "# HZ S RI R 50\n";
-    for (int i = 0; i <= 200; ++i) {
-        const double f = 6.5e6 + i * 5e3;
+    for (int i = 0; i <= 260; ++i) {
+        const double f = 6.0e6 + i * 10e3;
         const auto s21 = a.S21(f) * b.S21(f);
         text += synthetic::Format("%.0f 0 0 %.9f %.9f 0 0 0 0\n", f, s21.real(), s21.imag());
     }
