@@ -11,6 +11,7 @@ build_dir=$1
 cli=$build_dir/cli/kalvora-cli
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# Semicolons with decimal points, as --separator . says (a ;-delimited file reads the decimal comma by default).
 python3 - "$work" <<'PY'
 import random, sys
 random.seed(7100)
@@ -27,12 +28,12 @@ batch("million.csv", 1000000)
 PY
 echo "== 10,000 rows, csv"
 hyperfine -N --style basic --warmup 2 --runs 10 -i \
-  "$cli --format csv $work/batch.csv" 2>&1 | grep -E "Time|Range"
+  "$cli --separator . --format csv $work/batch.csv" 2>&1 | grep -E "Time|Range"
 
 echo "== 1,000,000 rows ($(du -m "$work/million.csv" | cut -f1) MB)"
 for format in csv json table; do
   for _ in 1 2 3; do
-    /usr/bin/time -f "%U %S %M" -o "$work/time" "$cli" --format $format "$work/million.csv" >/dev/null || true
+    /usr/bin/time -f "%U %S %M" -o "$work/time" "$cli" --separator . --format $format "$work/million.csv" >/dev/null || true
     tail -1 "$work/time" | awk '{ print $1 + $2, $3 }'  # (after "Command exited with non-zero status 1")
   done | sort -n | sed -n 2p | { read -r cpu rss; echo "$format: CPU ${cpu} s, peak RSS $((rss / 1024)) MB (median of 3)"; }
 done
