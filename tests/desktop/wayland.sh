@@ -47,7 +47,7 @@ fail() {
 status=0
 WAYLAND_DISPLAY=kalvora-test QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client \
   "$test_program" aWindowShownWithoutActivationShowsResults aMaximiseLeavesTheWindowAtItsSize \
-  aMaximiseLeavesABoxAtItsSize theOwnTitleBarShowsTheCaptionFromItsStart >"$work/test.log" 2>"$work/protocol.log" || status=$?
+  aMaximiseLeavesABoxAtItsSize theOwnTitleBarShowsTheCaptionFromItsStart theSweepWindowHasTheSameFrame >"$work/test.log" 2>"$work/protocol.log" || status=$?
 grep -v "^\[" "$work/protocol.log" | grep -v "^ *$" | tail -n 30 || true  # what the program said, without the protocol
 cat "$work/test.log"
 [ "$status" -eq 0 ] || fail "the test program ended with status $status"

@@ -6,16 +6,21 @@
 // where the program draws the title bar itself, the bar shows the caption from
 // its start and offers nothing but closing.
 #include "Application.h"
+#include "DroppedFiles.h"
 #include "ErrorReport.h"
 #include "TitleBar.h"
 #include "FormFixture.h"
+#include "SyntheticSweep.h"
 
 #include <QFontMetrics>
 #include <QMessageBox>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
+
+#include <fstream>
 
 namespace {
 
@@ -262,6 +267,38 @@ private slots:
         }
         QTest::mouseClick(buttons[0], Qt::LeftButton);
         QTRY_VERIFY(!form.isVisible());
+    }
+
+    // The window of an opened sweep, beside the calculator: of one size, and
+    // where the program draws title bars, with one of its own that shows the
+    // file's name and closes it.
+    void theSweepWindowHasTheSameFrame()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("notch.s2p"));
+        const auto circuit = synthetic::Circuit::Of(synthetic::Fixture::Parallel, 7.1e6, 220, 40);
+        std::ofstream(path.toStdString(), std::ios::binary) << synthetic::NanoVnaSaver(synthetic::Span(circuit, 8, 0.1, 101));
+        TForm10 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(DropFiles(&form, {path}));
+        QWidget* window = nullptr;
+        QTRY_VERIFY((window = form.findChild<QWidget*>(QStringLiteral("SweepWindow"))) && window->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(window->minimumSize(), window->maximumSize());
+        QCOMPARE(window->windowTitle(), QStringLiteral("Sweep „notch.s2p“"));
+        auto* bar = window->findChild<QWidget*>(QString::fromLatin1(kTitleBarName));
+        if (!IsWayland()) {
+            QVERIFY(bar == nullptr);  // the window manager's frame
+            return;
+        }
+        QVERIFY(bar != nullptr);
+        QCOMPARE(bar->findChild<QLabel*>(QStringLiteral("TitleBarCaption"))->text(), window->windowTitle());
+        const QList<QAbstractButton*> buttons = bar->findChildren<QAbstractButton*>();
+        QCOMPARE(buttons.size(), 1);
+        QTest::mouseClick(buttons[0], Qt::LeftButton);
+        QTRY_VERIFY(!window->isVisible());
+        QVERIFY(form.isVisible());
     }
 };
 
