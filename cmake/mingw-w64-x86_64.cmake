@@ -14,5 +14,3 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(CMAKE_CROSSCOMPILING_EMULATOR /usr/lib/wine/wine64)
-# The hardened build's fortified string functions (_FORTIFY_SOURCE) live in libssp here.
-set(CMAKE_CXX_STANDARD_LIBRARIES_INIT "-lssp")

@@ -481,7 +481,8 @@ TEST(Schema, NamesEachRunsColumns)
     EXPECT_EQ(Schema::Batch(true).Names().back(), "range_error");
     const std::vector<std::string> sweep = Schema::Sweep(false).Names();
     EXPECT_EQ(sweep.front(), "sweep");
-    EXPECT_EQ(std::vector<std::string>(sweep.end() - 3, sweep.end()), (std::vector<std::string>{"BW_kHz", "Q_bandwidth", "bandwidth_error"}));
+    EXPECT_EQ(std::vector<std::string>(sweep.end() - 6, sweep.end()),
+              (std::vector<std::string>{"BW_kHz", "Q_bandwidth", "Q_bandwidth_uncertainty", "fit_rms", "C_fit_pF", "L_fit_uH"}));
     EXPECT_EQ(FindColumn("q_CIRCUIT"), Col("Q_circuit"));
     EXPECT_EQ(FindColumn("Q circuit"), std::nullopt);
     Row row;
