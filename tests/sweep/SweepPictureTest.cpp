@@ -47,6 +47,19 @@ std::vector<std::string> All(const std::string& svg, const std::string& pattern)
     return found;
 }
 
+// The values of an attribute in each element that begins so, found without a
+// regular expression: std::regex recurses once per character of a match, and
+// a curve's points would overflow the stack on Windows.
+std::vector<std::string> Attribute(const std::string& svg, const std::string& start, const std::string& name)
+{
+    std::vector<std::string> found;
+    for (auto at = svg.find(start); at != std::string::npos; at = svg.find(start, at + 1)) {
+        const auto from = svg.find(" " + name + "=\"", at) + name.size() + 3;
+        found.push_back(svg.substr(from, svg.find('"', from) - from));
+    }
+    return found;
+}
+
 // Whether the text is well-formed UTF-8 (no stray continuation, no truncated sequence).
 bool IsUtf8(const std::string& text)
 {
@@ -76,7 +89,7 @@ TEST(SweepPicture, DrawsEachPartWhereItsValuesAre)
     EXPECT_EQ(All(svg, R"re(<g class="half-power"[^>]*>\n<line x1="80.00" y1="([0-9.]+)")re"),
               (std::vector<std::string>{"159.67"}));
     // The fitted curve reaches the floor at f0, and starts and ends at the sweep's ends.
-    const std::vector<std::string> curve = All(svg, R"re(<polyline class="fit"[^>]*points="([^"]+)")re");
+    const std::vector<std::string> curve = Attribute(svg, "<polyline class=\"fit\"", "points");
     ASSERT_EQ(curve.size(), 1u);
     EXPECT_NE(curve[0].find("455.00,414.86"), std::string::npos);
     EXPECT_EQ(curve[0].substr(0, 3), "80.");
