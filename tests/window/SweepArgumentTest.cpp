@@ -8,6 +8,7 @@
 #include "BoxAnswerer.h"
 #include "CommandLine.h"
 #include "FormFixture.h"
+#include "SweepFiles.h"
 #include "SyntheticSweep.h"
 
 #include <QDir>
@@ -20,14 +21,7 @@
 class TSweepArgumentTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir FDir;
-
-    QString Write(const QString& name, const std::string& text)
-    {
-        const QString path = FDir.filePath(name);
-        std::ofstream(path.toStdString(), std::ios::binary) << text;
-        return path;
-    }
+    TSweepFiles FFiles;
 
     static QStringList Everything(const TForm10& form)
     {
@@ -83,16 +77,16 @@ private slots:
     void initTestCase()
     {
         SetUpApplication();
-        QVERIFY(FDir.isValid());
+        QVERIFY(FFiles.IsValid());
     }
 
     void aSweepFileFillsTheNotchAndRecalculates_data()
     {
         QTest::addColumn<QString>("argument");
         QTest::addColumn<QString>("separator");
-        const QString twoPort = Write(QStringLiteral("notch.s2p"), synthetic::NanoVnaSaver(Points()));
-        Write(QStringLiteral("trace.s1p"), TransmissionTrace(false));
-        Write(QStringLiteral("trace.ts"), TransmissionTrace(true));
+        const QString twoPort = FFiles.Write(QStringLiteral("notch.s2p"), synthetic::NanoVnaSaver(Points()));
+        FFiles.Write(QStringLiteral("trace.s1p"), TransmissionTrace(false));
+        FFiles.Write(QStringLiteral("trace.ts"), TransmissionTrace(true));
         QTest::newRow("a 2-port file, its whole path") << twoPort << ",";
         QTest::newRow("a 1-port transmission trace, a name in the current folder") << "trace.s1p" << ".";
         QTest::newRow("a version 2 transmission trace (.ts)") << "trace.ts" << ",";
@@ -103,7 +97,7 @@ private slots:
         QFETCH(QString, argument);
         QFETCH(QString, separator);
         const QString before = QDir::currentPath();
-        QDir::setCurrent(FDir.path());
+        QDir::setCurrent(FFiles.Folder());
 
         // What the user would get by typing the circuit's f0 and depth (7100.00
         // kHz; 20·log10(1 + R/(2Z)) with R = Q·ω0·L = 9859 ohm: 39.964 dB) and
@@ -129,16 +123,16 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("text");
-        const QString flat = Write(QStringLiteral("flach.s2p"), "# KHZ S MA\n1 0 0 1 0 0 0 0 0\n2 0 0 1 0 0 0 0 0\n"
+        const QString flat = FFiles.Write(QStringLiteral("flach.s2p"), "# KHZ S MA\n1 0 0 1 0 0 0 0 0\n2 0 0 1 0 0 0 0 0\n"
                                                                 "3 0 0 1 0 0 0 0 0\n");
-        const QString html = Write(QStringLiteral("seite.s2p"), "<html><body>Not found</body></html>\n");
+        const QString html = FFiles.Write(QStringLiteral("seite.s2p"), "<html><body>Not found</body></html>\n");
         QTest::newRow("no notch") << flat
                                   << "„flach.s2p“ enthält keine Kerbe: Der Sweep fällt nirgends deutlich unter den Bezugspegel und steigt wieder an.";
         QTest::newRow("a web page")
             << html << "„seite.s2p“ ist keine lesbare Touchstone-Datei mit S21 (Zeile 1): '<html><body>Not' is not a number.";
-        QTest::newRow("a file that is not there") << FDir.filePath(QStringLiteral("weg.s2p"))
+        QTest::newRow("a file that is not there") << FFiles.Path(QStringLiteral("weg.s2p"))
                                                   << "„weg.s2p“ lässt sich nicht lesen: No such file or directory.";
-        QTest::newRow("a folder") << FDir.path() << "„" + QFileInfo(FDir.path()).fileName() + "“ lässt sich nicht lesen: Is a directory.";
+        QTest::newRow("a folder") << FFiles.Folder() << "„" + QFileInfo(FFiles.Folder()).fileName() + "“ lässt sich nicht lesen: Is a directory.";
     }
 
     void aBadFileIsReportedAsADroppedOneIs()

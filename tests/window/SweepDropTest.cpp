@@ -7,6 +7,7 @@
 #include "BoxAnswerer.h"
 #include "DroppedFiles.h"
 #include "FormFixture.h"
+#include "SweepFiles.h"
 #include "SyntheticSweep.h"
 
 #include <QMimeData>
@@ -18,14 +19,7 @@
 class TSweepDropTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir FDir;
-
-    QString Write(const QString& name, const std::string& text)
-    {
-        const QString path = FDir.filePath(name);
-        std::ofstream(path.toStdString(), std::ios::binary) << text;
-        return path;
-    }
+    TSweepFiles FFiles;
 
     static QStringList Everything(const TFormFixture& f)
     {
@@ -49,7 +43,7 @@ private slots:
     void initTestCase()
     {
         SetUpApplication();
-        QVERIFY(FDir.isValid());
+        QVERIFY(FFiles.IsValid());
     }
 
     void aDroppedSweepFillsTheNotchAndRecalculates_data()
@@ -67,7 +61,7 @@ private slots:
         QFETCH(QString, target);
         QFETCH(QString, separator);
         QFETCH(bool, series);
-        const QString path = Write(QStringLiteral("notch.s2p"), Notch());
+        const QString path = FFiles.Write(QStringLiteral("notch.s2p"), Notch());
 
         // What the user would get by typing the circuit's f0 and depth (7100.00
         // kHz; 20·log10(1 + R/(2Z)) with R = Q·ω0·L = 9859 ohm: 39.964 dB) and
@@ -97,14 +91,14 @@ private slots:
     {
         QTest::addColumn<QStringList>("files");
         QTest::addColumn<QString>("text");
-        const QString flat = Write(QStringLiteral("flach.s2p"), "# KHZ S MA\n1 0 0 1 0 0 0 0 0\n2 0 0 1 0 0 0 0 0\n"
+        const QString flat = FFiles.Write(QStringLiteral("flach.s2p"), "# KHZ S MA\n1 0 0 1 0 0 0 0 0\n2 0 0 1 0 0 0 0 0\n"
                                                                 "3 0 0 1 0 0 0 0 0\n");
         // The notch's circuit swept up to its f0 only.
         const synthetic::Circuit circuit{synthetic::Fixture::Parallel, 7.1e6, 1e-6, 221, 50};
-        const QString edge = Write(QStringLiteral("rand.s2p"),
+        const QString edge = FFiles.Write(QStringLiteral("rand.s2p"),
                                    synthetic::NanoVnaSaver(synthetic::SweepRange(circuit, 4.1e6, 7.1e6, 10e3)));
-        const QString typo = Write(QStringLiteral("tippfehler.s2p"), "# KHZ S MA\n1 0 0 1 0 0 0 0 0\n2 0 0 O.5 0 0 0 0 0\n");
-        const QString html = Write(QStringLiteral("seite.s2p"), "<html><body>Not found</body></html>\n");
+        const QString typo = FFiles.Write(QStringLiteral("tippfehler.s2p"), "# KHZ S MA\n1 0 0 1 0 0 0 0 0\n2 0 0 O.5 0 0 0 0 0\n");
+        const QString html = FFiles.Write(QStringLiteral("seite.s2p"), "<html><body>Not found</body></html>\n");
         QTest::newRow("no notch") << QStringList{flat}
                                   << "„flach.s2p“ enthält keine Kerbe: Der Sweep fällt nirgends deutlich unter den Bezugspegel und steigt wieder an.";
         QTest::newRow("notch at the edge")
@@ -113,7 +107,7 @@ private slots:
                                 << "„tippfehler.s2p“ ist keine lesbare Touchstone-Datei mit S21 (Zeile 3): 'O.5' is not a number.";
         QTest::newRow("a web page")
             << QStringList{html} << "„seite.s2p“ ist keine lesbare Touchstone-Datei mit S21 (Zeile 1): '<html><body>Not' is not a number.";
-        QTest::newRow("a file that is gone") << QStringList{FDir.filePath(QStringLiteral("weg.s2p"))}
+        QTest::newRow("a file that is gone") << QStringList{FFiles.Path(QStringLiteral("weg.s2p"))}
                                              << "„weg.s2p“ lässt sich nicht lesen: No such file or directory.";
         QTest::newRow("two files") << QStringList{flat, edge} << "Bitte nur eine Touchstone-Datei ablegen, nicht 2.";
     }

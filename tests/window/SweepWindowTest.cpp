@@ -7,6 +7,7 @@
 #include "BoxAnswerer.h"
 #include "DroppedFiles.h"
 #include "FormFixture.h"
+#include "SweepFiles.h"
 #include "SyntheticSweep.h"
 
 #include <QAccessible>
@@ -68,19 +69,12 @@ private:
 class TSweepWindowTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir FDir;
-
-    QString Write(const QString& name, const std::string& text)
-    {
-        const QString path = FDir.filePath(name);
-        std::ofstream(path.toStdString(), std::ios::binary) << text;
-        return path;
-    }
+    TSweepFiles FFiles;
 
     // A sweep of 101 points over ±8 notch widths, as a stock analyser is set.
     QString SweepOf(const Circuit& circuit, const QString& name = QStringLiteral("notch.s2p"))
     {
-        return Write(name, synthetic::NanoVnaSaver(synthetic::Span(circuit, 8, 0.1, 101)));
+        return FFiles.Write(name, synthetic::NanoVnaSaver(synthetic::Span(circuit, 8, 0.1, 101)));
     }
 
     static QWidget* SweepWindow(const TFormFixture& f) { return f.Form->findChild<QWidget*>(QStringLiteral("SweepWindow")); }
@@ -105,7 +99,7 @@ private slots:
     void initTestCase()
     {
         SetUpApplication();
-        QVERIFY(FDir.isValid());
+        QVERIFY(FFiles.IsValid());
     }
 
     // Tolerances: a clean sweep's fit is right to 2 ppm in f0, 0.05 dB in depth
@@ -221,7 +215,7 @@ private slots:
     {
         TFormFixture f;
         TBoxAnswerer boxes;
-        const QString flat = Write(QStringLiteral("flach.s2p"), synthetic::NanoVnaSaver(synthetic::SweepRange(
+        const QString flat = FFiles.Write(QStringLiteral("flach.s2p"), synthetic::NanoVnaSaver(synthetic::SweepRange(
                                                                    Circuit::Of(Fixture::Parallel, 7.1e6, 220, 0.001), 1e6, 2e6, 1e4)));
         QVERIFY(DropFiles(f.Form.get(), {flat}));
         QTRY_COMPARE(boxes.Boxes.size(), 1);
@@ -249,7 +243,7 @@ private slots:
         QVERIFY(DropFiles(f.Form.get(), {sweepFile}));
         QTRY_VERIFY(SweepWindow(f) != nullptr && SweepWindow(f)->isVisible());
 
-        const QString path = FDir.filePath(file);
+        const QString path = FFiles.Path(file);
         TFileDialogAnswerer answer(path);
         QTest::mouseClick(SweepWindow(f)->findChild<QPushButton*>(button), Qt::LeftButton);
         QTRY_VERIFY(answer.Answered);
