@@ -117,6 +117,9 @@ private slots:
         QTRY_COMPARE(form->findChild<QLineEdit*>(QStringLiteral("AEdit3"))->text(), "7100" + separator + "00");
         QTRY_COMPARE(Everything(*form), expected);
         QVERIFY(boxes.Boxes.isEmpty());
+        // ... and the sweep's own window opens beside it, as for a drop.
+        QTRY_VERIFY(form->findChild<QWidget*>(QStringLiteral("SweepWindow")) != nullptr
+                    && form->findChild<QWidget*>(QStringLiteral("SweepWindow"))->isVisible());
     }
 
     void aBadFileIsReportedAsADroppedOneIs_data()
