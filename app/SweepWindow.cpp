@@ -282,13 +282,18 @@ void TSweepWindow::PlaceBesideCalculator()
 void TSweepWindow::SavePicture()
 {
     const QString base = QFileInfo(FPath).completeBaseName();
+    const QString pngFilter = QStringLiteral("PNG-Bild (*.png)");
     QString selected;
-    const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Bild speichern"), base + QStringLiteral(".svg"),
-                                                      QStringLiteral("SVG-Bild (*.svg);;PNG-Bild (*.png)"), &selected);
+    QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Bild speichern"), base + QStringLiteral(".svg"),
+                                                QStringLiteral("SVG-Bild (*.svg);;") + pngFilter, &selected);
     if (file.isEmpty()) return;
+    // A name typed without its suffix is a picture of the kind chosen in the dialog.
+    const QString suffix = QFileInfo(file).suffix().toLower();
+    const bool png = suffix == QStringLiteral("png") || (suffix != QStringLiteral("svg") && selected == pngFilter);
+    if (suffix != QStringLiteral("png") && suffix != QStringLiteral("svg")) file += png ? QStringLiteral(".png") : QStringLiteral(".svg");
     QSaveFile out(file);
     bool written = out.open(QIODevice::WriteOnly);
-    if (written && file.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) {
+    if (written && png) {
         QSvgRenderer renderer(QByteArray(FSvg.data(), qsizetype(FSvg.size())));
         QImage image(renderer.defaultSize() * 2, QImage::Format_ARGB32);
         image.fill(Qt::white);

@@ -229,6 +229,7 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::newRow("picture as SVG") << "SavePicture" << "bild.svg";
         QTest::newRow("picture as PNG") << "SavePicture" << "bild.png";
+        QTest::newRow("picture named without its suffix") << "SavePicture" << "bild";
         QTest::newRow("row as CSV") << "SaveRow" << "werte.csv";
     }
 
@@ -243,10 +244,11 @@ private slots:
         QVERIFY(DropFiles(f.Form.get(), {sweepFile}));
         QTRY_VERIFY(SweepWindow(f) != nullptr && SweepWindow(f)->isVisible());
 
-        const QString path = FFiles.Path(file);
-        TFileDialogAnswerer answer(path);
+        TFileDialogAnswerer answer(FFiles.Path(file));
         QTest::mouseClick(SweepWindow(f)->findChild<QPushButton*>(button), Qt::LeftButton);
         QTRY_VERIFY(answer.Answered);
+        if (!file.contains(QLatin1Char('.'))) file += QStringLiteral(".svg");  // the kind the dialog offers first
+        const QString path = FFiles.Path(file);
         QTRY_VERIFY(QFile::exists(path));
         QFile saved(path);
         QVERIFY(saved.open(QIODevice::ReadOnly));
