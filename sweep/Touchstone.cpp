@@ -49,13 +49,7 @@ void TokensInto(std::string_view text, std::vector<std::string_view>& tokens)
 std::vector<std::string_view> Tokens(std::string_view text)
 {
     std::vector<std::string_view> tokens;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        while (pos < text.size() && IsBlank(text[pos])) ++pos;
-        const std::size_t start = pos;
-        while (pos < text.size() && !IsBlank(text[pos])) ++pos;
-        if (pos > start) tokens.push_back(text.substr(start, pos - start));
-    }
+    TokensInto(text, tokens);
     return tokens;
 }
 
