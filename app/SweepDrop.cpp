@@ -95,7 +95,7 @@ TReportText ReportOf(const QString& name, const sweep::SweepError& error)
 TReportText UnreadableReportOf(const QString& name, const sweep::SweepError& error)
 {
     std::string_view reason = error.Reason();
-    if (const std::string_view said = "cannot be read: "; reason.starts_with(said)) reason.remove_prefix(said.size());
+    if (reason.starts_with(sweep::kCannotBeRead)) reason.remove_prefix(sweep::kCannotBeRead.size());
     return {QStringLiteral("„"), name, QStringLiteral("“ lässt sich nicht lesen: ") + FromUtf8(reason) + QStringLiteral(".")};
 }
 

@@ -11,7 +11,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -172,13 +171,6 @@ void TSweepWindow::ShowSweep(const QString& path, const sweep::Sweep& sweep, con
     raise();
 }
 
-QString TSweepWindow::FrequencyText() const
-{
-    return FromUtf8(sweep::FixedText(FFit.F0Hz / 1e3, 2, FSeparator.toStdString()));
-}
-
-QString TSweepWindow::DepthText() const { return FromUtf8(sweep::FixedText(FFit.DepthDb, 3, FSeparator.toStdString())); }
-
 void TSweepWindow::FollowCalculator()
 {
     if (FPath.isEmpty()) return;
@@ -190,8 +182,10 @@ void TSweepWindow::FollowCalculator()
     const QString enteredName = capacitance ? QStringLiteral("C") : QStringLiteral("L");
 
     // The calculator's arithmetic for the fitted f0 and depth, with its own C or L, Z and circuit.
-    input.Texts[measure::fdFrequency] = FrequencyText().toStdString();
-    input.Texts[measure::fdNotch] = DepthText().toStdString();
+    const std::string frequency = sweep::FrequencyKhzText(FFit, separator);
+    const std::string depth = sweep::DepthDbText(FFit, separator);
+    input.Texts[measure::fdFrequency] = frequency;
+    input.Texts[measure::fdNotch] = depth;
     input.WithCoilQ = false;
     measure::TModuleValues values;
     const measure::TRecalcOutcome outcome = measure::Recalculate(input, values);
@@ -212,8 +206,8 @@ void TSweepWindow::FollowCalculator()
     }
     const QString qlc = circuitQ ? FromUtf8(*outcome.CircuitQText) : QStringLiteral("–");
 
-    SetValue(FFrequency, FrequencyText());
-    SetValue(FDepth, DepthText());
+    SetValue(FFrequency, FromUtf8(frequency));
+    SetValue(FDepth, FromUtf8(depth));
     SetValue(FQ, QStringLiteral("%1 ± %2").arg(q, uncertainty));
     SetValue(FCircuitQ, qlc);
     SetValue(FCapacitance, fittedC);
@@ -222,8 +216,8 @@ void TSweepWindow::FollowCalculator()
     FRow = {{QStringLiteral("circuit"), input.Circuit == measure::TCircuit::ccParallel ? QStringLiteral("parallel")
                                                                                        : QStringLiteral("series")},
             {capacitance ? QStringLiteral("C_pF") : QStringLiteral("L_uH"), FromUtf8(input.Texts[entered])},
-            {QStringLiteral("f_kHz"), FrequencyText()},
-            {QStringLiteral("notch_dB"), DepthText()},
+            {QStringLiteral("f_kHz"), FromUtf8(frequency)},
+            {QStringLiteral("notch_dB"), FromUtf8(depth)},
             {QStringLiteral("Z_ohm"), FromUtf8(input.Texts[measure::fdImpedance])},
             {QStringLiteral("Q_circuit"), circuitQ ? qlc : QString()},
             {QStringLiteral("BW_kHz"), FromUtf8(sweep::BandwidthKhzText(FFit, separator))},

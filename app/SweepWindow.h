@@ -21,7 +21,7 @@
 #include <utility>
 
 class QLabel;
-class QPushButton;
+class QGridLayout;
 class TSweepPicture;
 
 // What the calculator gives the comparison: its texts (C or L, Z, capacitor Q),
@@ -39,10 +39,6 @@ public:
     // The calculator has recalculated: C, L, Z or the circuit may have changed.
     void FollowCalculator();
 
-    // The fitted f0 and depth as the calculator's fields take them.
-    QString FrequencyText() const;
-    QString DepthText() const;
-
 protected:
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -51,7 +47,7 @@ private:
     void SavePicture();
     void SaveRow();
     QString RowCsv() const;
-    QLabel* AddValue(class QGridLayout* grid, const QString& label, const char* name);
+    QLabel* AddValue(QGridLayout* grid, const QString& label, const char* name);
     void PlaceBesideCalculator();
 
     QWidget* FCalculator;

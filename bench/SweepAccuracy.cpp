@@ -45,19 +45,13 @@ int main(int argc, char** argv)
                             for (const bool cable : {false, true})
                                 for (int noisy = 0; noisy < 2; ++noisy)
                                     for (int seed = 1; seed <= (noisy ? seeds : 1); ++seed) {
-                                        AccuracyCase c;
-                                        c.Kind = kind;
-                                        c.Q = q;
-                                        c.DepthDb = depth;
-                                        c.K = k;
-                                        c.Shift = shift;
-                                        c.Points = points;
-                                        c.WithCable = cable;
-                                        c.Format = static_cast<Numbers>(index % 3);
-                                        c.FrequencyUnit = static_cast<Unit>(index / 3 % 4);
-                                        c.F0Hz = 7.1e6 * std::pow(10.0, index % 5 - 2);
-                                        c.Noisy = noisy;
-                                        c.Seed = static_cast<unsigned>(seed + 1000 * index);
+                                        const AccuracyCase c{.Kind = kind, .Q = q, .DepthDb = depth, .K = k,
+                                                             .Shift = shift, .Points = points, .WithCable = cable,
+                                                             .Format = static_cast<Numbers>(index % 3),
+                                                             .FrequencyUnit = static_cast<Unit>(index / 3 % 4),
+                                                             .Noisy = noisy != 0,
+                                                             .Seed = static_cast<unsigned>(seed + 1000 * index),
+                                                             .F0Hz = 7.1e6 * std::pow(10.0, index % 5 - 2)};
                                         ++index;
                                         const AccuracyResult r = Evaluate(c);
                                         Row& row = rows[noisy][c.Deep()][cable];

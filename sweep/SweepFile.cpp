@@ -15,7 +15,7 @@ namespace {
 
 [[noreturn]] void Fail(const std::string& displayName, const std::string& reason)
 {
-    throw SweepError(SweepErrorKind::BadSweep, displayName, 0, "cannot be read: " + reason);
+    throw SweepError(SweepErrorKind::BadSweep, displayName, 0, std::string(kCannotBeRead) + reason);
 }
 
 std::string SystemReason(int error) { return error != 0 ? std::strerror(error) : "the system gives no reason"; }

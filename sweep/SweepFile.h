@@ -4,11 +4,15 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace sweep {
 
 // A sweep of a million points is 70 MB; a bigger file is no sweep to read whole.
 constexpr std::uint64_t kLargestSweepFile = 256ull * 1024 * 1024;
+
+// What the reason of an error of ReadSweepFile begins with; the system's reason follows.
+inline constexpr std::string_view kCannotBeRead = "cannot be read: ";
 
 // The whole file at path (UTF-8). Throws SweepError (bad-sweep) named by
 // displayName with the system's reason when the file cannot be opened or

@@ -83,18 +83,8 @@ void PrintTo(const GridCase& c, std::ostream* os) { *os << c.Name; }
 AccuracyCase Make(synthetic::Fixture kind, double q, double depth, double k, double shift, int points, bool cable,
                   synthetic::Numbers numbers, synthetic::Unit unit, double f0 = 7.1e6)
 {
-    AccuracyCase c;
-    c.Kind = kind;
-    c.Q = q;
-    c.DepthDb = depth;
-    c.K = k;
-    c.Shift = shift;
-    c.Points = points;
-    c.WithCable = cable;
-    c.Format = numbers;
-    c.FrequencyUnit = unit;
-    c.F0Hz = f0;
-    return c;
+    return {.Kind = kind, .Q = q, .DepthDb = depth, .K = k, .Shift = shift, .Points = points, .WithCable = cable,
+            .Format = numbers, .FrequencyUnit = unit, .F0Hz = f0};
 }
 
 using synthetic::Fixture;
