@@ -48,7 +48,10 @@ status=0
 WAYLAND_DISPLAY=kalvora-test QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client \
   "$test_program" aWindowShownWithoutActivationShowsResults aMaximiseLeavesTheWindowAtItsSize \
   aMaximiseLeavesABoxAtItsSize theOwnTitleBarShowsTheCaptionFromItsStart theSweepWindowHasTheSameFrame >"$work/test.log" 2>"$work/protocol.log" || status=$?
-grep -v "^\[" "$work/protocol.log" | grep -v "^ *$" | tail -n 30 || true  # what the program said, without the protocol
+# What the program said, without the protocol: all of it when it failed (a
+# crash's cause comes before its stack trace), else its end.
+said=$(grep -v "^\[" "$work/protocol.log" | grep -v "^ *$" || true)
+if [ "$status" -eq 0 ]; then tail -n 30 <<<"$said"; else cat <<<"$said"; fi
 cat "$work/test.log"
 [ "$status" -eq 0 ] || fail "the test program ended with status $status"
 if grep -q 'wl_display@1\.error' "$work/protocol.log"; then

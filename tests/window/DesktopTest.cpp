@@ -85,6 +85,26 @@ bool RoundTripWithDesktop()
     return true;
 }
 
+// Hides a shown window before it is destroyed and waits for the desktop.
+// Qt 6.4's Wayland client delivers frame callbacks on a thread of their own
+// and may still be inside one for a window that is being freed (it aborts in
+// wl_proxy_unref); a hidden window has dropped its callback under its own
+// lock, and the round trip lets that thread finish before the window goes.
+class THiddenBeforeDestroyed {
+public:
+    explicit THiddenBeforeDestroyed(QWidget* window) : FWindow(window) {}
+    ~THiddenBeforeDestroyed()
+    {
+        FWindow->hide();
+        RoundTripWithDesktop();
+    }
+    THiddenBeforeDestroyed(const THiddenBeforeDestroyed&) = delete;
+    THiddenBeforeDestroyed& operator=(const THiddenBeforeDestroyed&) = delete;
+
+private:
+    QWidget* FWindow;
+};
+
 // A maximise request, the way named: from the program, from the window
 // manager (wmctrl, on X11), or a double-click on the program's own title bar.
 // Empty when it was made, else why it could not be made here.
@@ -180,6 +200,7 @@ private slots:
     void aWindowShownWithoutActivationShowsResults()
     {
         TForm10 form;
+        const THiddenBeforeDestroyed hidden(&form);
         form.SetSeparatorSource([] { return QStringLiteral("."); });
         TNoActivation noActivation;
         form.installEventFilter(&noActivation);
@@ -195,6 +216,7 @@ private slots:
     {
         QFETCH(QString, how);
         TForm10 form;
+        const THiddenBeforeDestroyed hidden(&form);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QVERIFY(RoundTripWithDesktop());
@@ -242,6 +264,7 @@ private slots:
     void theOwnTitleBarShowsTheCaptionFromItsStart()
     {
         TForm10 form;
+        const THiddenBeforeDestroyed hidden(&form);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         auto* bar = form.findChild<QWidget*>(QString::fromLatin1(kTitleBarName));
@@ -279,6 +302,7 @@ private slots:
         const auto circuit = synthetic::Circuit::Of(synthetic::Fixture::Parallel, 7.1e6, 220, 40);
         std::ofstream(path.toStdString(), std::ios::binary) << synthetic::NanoVnaSaver(synthetic::Span(circuit, 8, 0.1, 101));
         TForm10 form;
+        const THiddenBeforeDestroyed hidden(&form);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QVERIFY(DropFiles(&form, {path}));
