@@ -32,9 +32,14 @@ constexpr double kLowestSampleBelowThrough = 0.5;  // |S21/K|²
 // floor. A curve that does not on either side is flat within the sweep.
 // A residual RMS above 10 % of the notch's own size K·N/(1 + N) is no notch
 // of this shape: an analyser's trace noise (−70 dB floor, 0.2 % ripple)
-// leaves well under 1 % of a 6 dB notch, a second filter section or a peak
-// leaves tens of percent.
+// leaves well under 1 % of a 6 dB notch, a second filter section leaves
+// tens of percent.
 constexpr double kMostResidual = 0.10;
+// |S21| of one notch only rises from its floor towards both ends of the
+// sweep, so a point 3 dB above both ends shows a resonance that passes
+// rather than stops (a band-pass filter, a transmission peak), whatever
+// through level a fit would choose for it.
+constexpr double kPeakAboveEnds = 2;  // |S21|² over the higher end's
 
 double Wrapped(double angle)
 {
@@ -625,6 +630,9 @@ NotchFit FitNotch(const Sweep& sweep, Reference reference, std::string_view file
         highest = std::max(highest, std::abs(s));
     }
     if (!(highest > 0)) Fail(SweepErrorKind::NoNotch, fileName, "|S21| is 0 at every point");
+    if (highest * highest > kPeakAboveEnds * std::max(std::norm(sweep.S21.front()), std::norm(sweep.S21.back())))
+        Fail(SweepErrorKind::NoNotch, fileName,
+             "a point lies 3 dB above both ends of the sweep: it shows a peak, not a notch");
 
     Layout layout;
     Model start;
