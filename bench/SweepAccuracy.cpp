@@ -3,9 +3,12 @@
 // fixtures, Q 20–600, depth 6–55 dB, spans f0 ± k·W for k 2–20 moved by up
 // to 0.3·k·W, 51–401 points, RI/MA/DB in Hz–GHz, with and without a cable's
 // gain and delay (then fitted), clean and with trace noise over several
-// seeds. Prints a table of the worst errors and the 95 % interval's
-// coverage, for BENCHMARKS.md; exits 1 if a case is out of tolerance.
+// seeds. Prints a table of the worst errors, the 95 % interval's coverage
+// and how many cases even an efficient fit would put outside the Q
+// tolerance (from the Cramér–Rao bound), for BENCHMARKS.md; exits 1 if a
+// case is out of tolerance.
 #include "AccuracyCase.h"
+#include "InformationBound.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -19,6 +22,7 @@ namespace {
 struct Row {
     int Cases = 0, Failed = 0, OutOfTolerance = 0, Covered = 0;
     double F0Ppm = 0, F0OfWidth = 0, DepthDb = 0, Q = 0;
+    double EfficientOutside = 0;  // expected cases outside the Q tolerance at the bound
     std::string Worst;
 };
 
@@ -56,6 +60,7 @@ int main(int argc, char** argv)
                                         const AccuracyResult r = Evaluate(c);
                                         Row& row = rows[noisy][c.Deep()][cable];
                                         ++row.Cases;
+                                        row.EfficientOutside += ChanceOutsideQTolerance(c);
                                         if (!r.Fit) {
                                             ++row.Failed;
                                             std::printf("no fit: %s: %s\n", Describe(c).c_str(), r.Error.c_str());
@@ -63,11 +68,11 @@ int main(int argc, char** argv)
                                         }
                                         if (!WithinTolerance(c, r)) {
                                             ++row.OutOfTolerance;
-                                            if (row.OutOfTolerance <= 5)
-                                                std::printf("out of tolerance: %s: f0 %.3g ppm (%.3g %% of BW), "
-                                                            "depth %.3g dB, Q %.3g %%\n",
-                                                            Describe(c).c_str(), r.F0Ppm, 100 * r.F0OfWidth,
-                                                            r.DepthDbError, 100 * r.QRelative);
+                                            std::printf("out of tolerance: %s: f0 %.3g ppm (%.3g %% of BW), "
+                                                        "depth %.3g dB, Q %.3g %% (95 %% half-width %.3g %%)\n",
+                                                        Describe(c).c_str(), r.F0Ppm, 100 * r.F0OfWidth,
+                                                        r.DepthDbError, 100 * r.QRelative,
+                                                        100 * r.Fit->QHalfWidth95 / c.Q);
                                         }
                                         row.Covered += r.Covered;
                                         row.F0Ppm = std::max(row.F0Ppm, r.F0Ppm);
@@ -78,16 +83,19 @@ int main(int argc, char** argv)
                                             row.Worst = Describe(c);
                                         }
                                     }
-    std::printf("\n| sweeps | cases | no fit | out of tolerance | worst f0 | worst depth | worst Q | 95 %% interval holds Q |\n"
-                "|---|---|---|---|---|---|---|---|\n");
+    std::printf("\n| sweeps | cases | no fit | out of tolerance | at the bound | worst f0 | worst depth | worst Q "
+                "| 95 %% interval holds Q |\n"
+                "|---|---|---|---|---|---|---|---|---|\n");
     bool ok = true;
     for (int cable = 0; cable < 2; ++cable)
     for (int noisy = 0; noisy < 2; ++noisy)
         for (int deep = 0; deep < 2; ++deep) {
             const Row& row = rows[noisy][deep][cable];
             ok = ok && row.Failed == 0 && row.OutOfTolerance == 0;
-            std::printf("| %s, %s, %s | %d | %d | %d | %s | %.3f dB | %.2f %% | %.1f %% |\n", cable ? "cable, reference fit" : "through",
-                        noisy ? "noisy" : "clean", deep ? "depth 55 dB" : "depth 6–40 dB", row.Cases, row.Failed, row.OutOfTolerance,
+            std::printf("| %s, %s, %s | %d | %d | %d | %s | %s | %.3f dB | %.2f %% | %.1f %% |\n",
+                        cable ? "cable, reference fit" : "through", noisy ? "noisy" : "clean",
+                        deep ? "depth 55 dB" : "depth 6–40 dB", row.Cases, row.Failed, row.OutOfTolerance,
+                        noisy ? Format("%.1f", row.EfficientOutside).c_str() : "0",
                         noisy ? Format("%.2f %% of BW", 100 * row.F0OfWidth).c_str()
                               : Format("%.3f ppm", row.F0Ppm).c_str(),
                         row.DepthDb, 100 * row.Q, 100.0 * row.Covered / std::max(1, row.Cases - row.Failed));

@@ -69,11 +69,13 @@ inline AccuracyResult Evaluate(const AccuracyCase& c)
 // The stated tolerances: clean, f0 within 2 ppm, depth within 0.05 dB, Q
 // within 0.5 %; noisy, f0 within 2 % of the half-power width, depth within
 // 0.5 dB and Q within 2 % (1.5 dB and 8 % for notches of 50 dB and more).
+inline double QTolerance(const AccuracyCase& c) { return !c.Noisy ? 0.005 : c.Deep() ? 0.08 : 0.02; }
+
 inline bool WithinTolerance(const AccuracyCase& c, const AccuracyResult& r)
 {
     if (!r.Fit) return false;
-    if (!c.Noisy) return r.F0Ppm <= 2 && r.DepthDbError <= 0.05 && r.QRelative <= 0.005;
-    return r.F0OfWidth <= 0.02 && r.DepthDbError <= (c.Deep() ? 1.5 : 0.5) && r.QRelative <= (c.Deep() ? 0.08 : 0.02);
+    if (!c.Noisy) return r.F0Ppm <= 2 && r.DepthDbError <= 0.05 && r.QRelative <= QTolerance(c);
+    return r.F0OfWidth <= 0.02 && r.DepthDbError <= (c.Deep() ? 1.5 : 0.5) && r.QRelative <= QTolerance(c);
 }
 
 } // namespace synthetic
