@@ -213,6 +213,10 @@ INSTANTIATE_TEST_SUITE_P(
         NoNotchCase{"OneSideOnly",
                     [] { return SweepOf(synthetic::SweepRange(kNotch, 7.1e6 - 0.3e6, 7.1e6 + 20e3, 0.002e6)); },
                     Reference::Through, SweepErrorKind::NotchOutsideSweep, "rise"},
+        // Only the floor of a notch behind a cable: a fitted through level could lie anywhere above it.
+        NoNotchCase{"OnlyTheFloorFitted",
+                    [] { return SweepOf(synthetic::Measured(synthetic::Span(kNotch, 0.3, 0.1, 101), {1.8, 0.7, 4.2e-9}, nullptr)); },
+                    Reference::Fit, SweepErrorKind::NoNotch, "does not rise"},
         NoNotchCase{"ZeroEverywhere", [] { return Response(1, 3, 3, [](double) { return Complex(0, 0); }); },
                     Reference::Fit, SweepErrorKind::NoNotch, "0 at every point"}),
     [](const auto& info) { return std::string(info.param.Name); });
