@@ -46,12 +46,14 @@ DEFAULT_FOLDERS = ["measure", "cli"]
 SUITES = {
     "measure_tests": (["tests/measure_tests", "--gtest_brief=1"], ["measure_tests"]),
     "cli_tests": (["tests/cli_tests", "--gtest_brief=1"], ["cli_tests"]),
+    "cli_sweep_tests": (["tests/cli_sweep_tests", "--gtest_brief=1"], ["cli_sweep_tests"]),
     "CommandLineTool": (["ctest", "-R", "^CommandLineTool$"], ["kalvora-cli"]),
+    "CommandLineSweeps": (["ctest", "-R", "^CommandLineSweeps$"], ["kalvora-cli"]),
     "ForeignFloatingPointStates": (["ctest", "-R", "^ForeignFloatingPointStates$"], ["kalvora-cli", "foreign_state"]),
 }
 COVERING = {
     "measure": ["measure_tests", "cli_tests", "CommandLineTool", "ForeignFloatingPointStates"],
-    "cli": ["cli_tests", "CommandLineTool"],
+    "cli": ["cli_tests", "cli_sweep_tests", "CommandLineTool", "CommandLineSweeps"],
 }
 BUILD_TIMEOUT = 900  # seconds; a header mutant rebuilds everything on a busy machine
 
