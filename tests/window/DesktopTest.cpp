@@ -85,18 +85,38 @@ bool RoundTripWithDesktop()
     return true;
 }
 
-// Hides a shown window before it is destroyed and waits for the desktop.
-// Qt 6.4's Wayland client delivers frame callbacks on a thread of their own
-// and may still be inside one for a window that is being freed (it aborts in
-// wl_proxy_unref); a hidden window has dropped its callback under its own
-// lock, and the round trip lets that thread finish before the window goes.
+// Waits until the desktop has answered the window's last frame. Qt 6.4's
+// Wayland client destroys a frame callback both on the thread that receives
+// it and, without a lock, when the window is hidden: hiding a window while its
+// frame callback comes in aborts in wl_proxy_unref. An update requested now is
+// delivered only once that callback has come back, and then none is pending.
+void SettleFrames(QWidget* window)
+{
+    class TUpdateSeen : public QObject {
+    public:
+        bool Seen = false;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::UpdateRequest) Seen = true;
+            return false;
+        }
+    } updates;
+    QWindow* handle = window->windowHandle();
+    if (handle == nullptr || !window->isVisible()) return;
+    handle->installEventFilter(&updates);
+    handle->requestUpdate();
+    if (!QTest::qWaitFor([&] { return updates.Seen; }, 10'000)) qWarning("no update came for %s", qPrintable(window->objectName()));
+    handle->removeEventFilter(&updates);
+}
+
+// Hides a shown window, its frames settled, before it is destroyed.
 class THiddenBeforeDestroyed {
 public:
     explicit THiddenBeforeDestroyed(QWidget* window) : FWindow(window) {}
     ~THiddenBeforeDestroyed()
     {
+        SettleFrames(FWindow);
         FWindow->hide();
-        RoundTripWithDesktop();
     }
     THiddenBeforeDestroyed(const THiddenBeforeDestroyed&) = delete;
     THiddenBeforeDestroyed& operator=(const THiddenBeforeDestroyed&) = delete;
@@ -251,6 +271,7 @@ private slots:
                     qWarning("the box did not return to its size");
                 after = box->size();
             }
+            SettleFrames(box);
             QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
         });
         ShowErrorReport(nullptr, {QStringLiteral("Fehler in \""), QStringLiteral("12x"), QStringLiteral("\".")});
@@ -288,6 +309,7 @@ private slots:
         for (const QWidget* child : form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
             if (child != bar) QVERIFY2(child->geometry().top() >= bar->height(), qPrintable(child->objectName()));
         }
+        SettleFrames(&form);
         QTest::mouseClick(buttons[0], Qt::LeftButton);
         QTRY_VERIFY(!form.isVisible());
     }
@@ -320,6 +342,7 @@ private slots:
         QCOMPARE(bar->findChild<QLabel*>(QStringLiteral("TitleBarCaption"))->text(), window->windowTitle());
         const QList<QAbstractButton*> buttons = bar->findChildren<QAbstractButton*>();
         QCOMPARE(buttons.size(), 1);
+        SettleFrames(window);
         QTest::mouseClick(buttons[0], Qt::LeftButton);
         QTRY_VERIFY(!window->isVisible());
         QVERIFY(form.isVisible());
