@@ -14,6 +14,11 @@
 
 #include "TextInput.h"
 
+#include <utf8cpp/utf8.h>
+
+#include <clocale>
+#include <cwchar>
+#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -610,6 +615,29 @@ INSTANTIATE_TEST_SUITE_P(Cells, TableWidthTest, testing::Values(
     WidthCase{"TabShown", "a\tb", "x     y\na\\tb  1\n"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+#ifndef _WIN32
+// Every code point takes the columns the C library's wcwidth() gives it in
+// C.UTF-8, as a Linux terminal places it; one where wcwidth() knows none.
+TEST(DisplayWidthTest, AgreesWithTheCLibraryOnEveryCodePoint)
+{
+    const std::string before = std::setlocale(LC_CTYPE, nullptr);
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+    int differences = 0;
+    for (char32_t c = 0x20; c <= 0x10FFFF; ++c) {
+        if ((c >= 0x7F && c < 0xA0) || (c >= 0xD800 && c <= 0xDFFF)) continue;  // escaped, or no character
+        const int columns = wcwidth(static_cast<wchar_t>(c));
+        const std::size_t expected = columns < 0 ? 1 : static_cast<std::size_t>(columns);
+        std::string text;
+        utf8::append(c, std::back_inserter(text));
+        if (DisplayWidth(text) != expected && ++differences <= 10)
+            ADD_FAILURE() << std::hex << "U+" << static_cast<unsigned>(c) << ": " << DisplayWidth(text)
+                          << " columns, wcwidth " << std::dec << columns;
+    }
+    std::setlocale(LC_CTYPE, before.c_str());
+    EXPECT_EQ(differences, 0);
+}
+#endif
+
 struct PrintableCase {
     const char* Name;
     std::string Text;
@@ -631,6 +659,13 @@ INSTANTIATE_TEST_SUITE_P(Texts, PrintableTest, testing::Values(
     PrintableCase{"NoBreakSpaces", "1\u00A0000\u202F5", "1\\u00a0000\\u202f5"},
     PrintableCase{"BidiOverride", "a\u202Eb\u2066c", "a\\u202eb\\u2066c"},
     PrintableCase{"SoftHyphenAndByteOrderMark", "a\u00ADb\uFEFF", "a\\u00adb\\ufeff"},
+    // The first and last of each run of such characters, with the characters beside them, which print.
+    PrintableCase{"EachRunsEnds",
+                  "\u009F\u00A0\u00A1 \u00AC\u00AD\u00AE \u061B\u061C\u061D \u180D\u180E\u180F \u1FFF\u2000\u200F\u2010 "
+                  "\u2027\u2028\u202F\u2030 \u205E\u205F\u206F\u2070 \u2FFF\u3000\u3001 \uFEFE\uFEFF\uFF00",
+                  "\\u009f\\u00a0\u00A1 \u00AC\\u00ad\u00AE \u061B\\u061c\u061D \u180D\\u180e\u180F "
+                  "\u1FFF\\u2000\\u200f\u2010 \u2027\\u2028\\u202f\u2030 \u205E\\u205f\\u206f\u2070 "
+                  "\u2FFF\\u3000\u3001 \uFEFE\\ufeff\uFF00"},
     PrintableCase{"Latin1Byte", "Sp\xFCle", "Sp\xEF\xBF\xBDle"},
     PrintableCase{"CutSequence", "\xE2\x82", "\xEF\xBF\xBD"}),
     [](const auto& info) { return std::string(info.param.Name); });
