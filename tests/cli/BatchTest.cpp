@@ -380,6 +380,7 @@ INSTANTIATE_TEST_SUITE_P(Cells, NumberTest, testing::Values(
     NumberCase{"GroupingDecimalsAndAnExponent", "f_kHz;notch_dB;Z_ohm;L_uH\n1.234,5E+1;40;50;1\n", {}, "1234,5E+1", ""},
     NumberCase{"GroupingDecimalsAndANegativeExponent", "f_kHz;notch_dB;Z_ohm;L_uH\n12.345,6E-1;40;50;1\n", {}, "12345,6E-1", ""},
     NumberCase{"AnExponentShowsTheDecimalMark", "f_kHz;notch_dB;Z_ohm;L_uH\n7.100;4.050E1;50;1\n", {}, nullptr, "ambiguous-number"},
+    NumberCase{"ASignedExponentShowsTheDecimalMark", "f_kHz;notch_dB;Z_ohm;L_uH\n7.100;405.0E-1;50;1\n", {}, nullptr, "ambiguous-number"},
     NumberCase{"ALeadingMarkIsNoGrouping", "f_kHz;notch_dB;Z_ohm;L_uH\n.100;40;50;1\n", {}, nullptr, "not-a-number"},
     NumberCase{"MarksCloserThanThreeDigitsAreNoGrouping", "f_kHz;notch_dB;Z_ohm;L_uH\n1.2.3;40;50;1\n", {}, nullptr, "not-a-number"},
     NumberCase{"AMarkBeforeTheOtherGroups", "f_kHz;notch_dB;Z_ohm;L_uH\n7.100;40;1.050,5;1\n", {}, "7100", ""},
