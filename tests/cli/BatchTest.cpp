@@ -490,6 +490,8 @@ TEST(Schema, NamesEachRunsColumns)
     EXPECT_EQ(std::vector<std::string>(sweep.end() - 6, sweep.end()),
               (std::vector<std::string>{"BW_kHz", "Q_bandwidth", "Q_bandwidth_uncertainty", "fit_rms", "C_fit_pF", "L_fit_uH"}));
     EXPECT_EQ(FindColumn("q_CIRCUIT"), Col("Q_circuit"));
+    EXPECT_EQ(FindColumn("SWEEP"), Col("sweep"));  // the first, as the last
+    EXPECT_EQ(FindColumn("l_FIT_uh"), Col("L_fit_uH"));
     EXPECT_EQ(FindColumn("Q circuit"), std::nullopt);
     Row row;
     row[Col("message")] = "m";
