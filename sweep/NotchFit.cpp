@@ -80,6 +80,9 @@ struct Data {
 constexpr int kMostParameters = 6;
 using Normal = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, 0, kMostParameters, kMostParameters>;
 using Step = Eigen::Matrix<double, Eigen::Dynamic, 1, 0, kMostParameters, 1>;
+// A residual the fit follows all but entirely tells nothing of the noise;
+// the least part of it a noise estimate counts on.
+constexpr double kLeastKept = 0.02;
 
 // The model at ν, written out in real arithmetic: the shape
 // (1 + jw)/(1 + N + jw) = ((1 + N + w²) + jNw)/((1 + N)² + w²), w = Qx.
@@ -539,18 +542,52 @@ Eigen::VectorXd Polish(const Residuals& residuals, const Data& data, Layout layo
     return p;
 }
 
+// Each point's leverage under the present weights, h = jᵀ(JᵀJ)⁻¹j summed over
+// its real and imaginary rows: the part of its own noise the fit follows
+// (all of them sum to the number of parameters). The one point on a deep
+// floor of a coarse sweep has h near 1, and its residual says little of the
+// noise there.
+std::vector<double> Leverages(const Data& data, const Model& m, Layout layout)
+{
+    const int count = layout.Count();
+    Normal normal;
+    Step gradient;
+    Accumulate(data, m, layout, normal, gradient);
+    const Normal inverse = normal.ldlt().solve(Normal::Identity(count, count));
+    std::vector<double> leverages(data.Nu.size());
+    Complex d[kMostParameters];
+    Step re(count), im(count);
+    for (std::size_t i = 0; i < data.Nu.size(); ++i) {
+        Linearised(m, layout, data.Nu[i], data.InverseSigma[i], data.S[i], d);
+        for (int u = 0; u < count; ++u) {
+            re[u] = d[u].real();
+            im[u] = d[u].imag();
+        }
+        leverages[i] = re.dot(inverse * re) + im.dot(inverse * im);
+    }
+    return leverages;
+}
+
 // σ² = σ_floor² + (ε·|model|)², per real component, fitted to the squared
-// residuals weighted by the present σ⁴ (each squared residual scatters by its variance).
-void Reweight(const Model& m, Layout layout, Data& data)
+// residuals weighted by the present σ⁴ (each squared residual scatters by its
+// variance). A residual the fit has partly followed is scaled up by
+// 1/(1 − h/2), which makes its square a fair measure of σ², and counts for
+// less by that factor: without it the few points of a floor, which the fit
+// follows closely, make the floor's noise look smaller than it is and get
+// too much weight. Over all points of a long sweep (after the passes on its
+// subset) each leverage is tiny, and finding them would cost as much as the fit.
+void Reweight(const Model& m, Layout layout, Data& data, bool withLeverages)
 {
     const std::size_t n = data.Nu.size();
+    const std::vector<double> leverages = withLeverages ? Leverages(data, m, layout) : std::vector<double>(n, 0.0);
     double s00 = 0, s01 = 0, s11 = 0, r0 = 0, r1 = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const Complex model = Point(m, data.Nu[i], layout.FitPhase).Value();
         const double power = std::norm(model);
-        const double half = std::norm(model - data.S[i]) / 2;
+        const double kept = std::clamp(1 - leverages[i] / 2, kLeastKept, 1.0);
+        const double half = std::norm(model - data.S[i]) / 2 / kept;
         const double v = 1 / (data.InverseSigma[i] * data.InverseSigma[i]);
-        const double w = 1 / (v * v);
+        const double w = kept / (v * v);
         s00 += w;
         s01 += w * power;
         s11 += w * power * power;
@@ -707,17 +744,17 @@ NotchFit FitNotch(const Sweep& sweep, Reference reference, std::string_view file
         const Residuals few(coarse, layout, start);
         p = Minimise(few, p);
         for (int pass = 0; pass < 2; ++pass) {
-            Reweight(few.ModelOf(p), layout, coarse);
+            Reweight(few.ModelOf(p), layout, coarse, true);
             p = Minimise(few, p);
         }
         // The last pass on all points, from the subset's least squares:
         // a few steps on the normal equations.
-        Reweight(residuals.ModelOf(p), layout, data);
+        Reweight(residuals.ModelOf(p), layout, data, false);
         p = Polish(residuals, data, layout, p, normal);
     } else {
         p = Minimise(residuals, p);
         for (int pass = 0; pass < 3; ++pass) {
-            Reweight(residuals.ModelOf(p), layout, data);
+            Reweight(residuals.ModelOf(p), layout, data, true);
             p = Minimise(residuals, p);
         }
         Step gradient;
