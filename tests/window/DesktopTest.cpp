@@ -89,24 +89,38 @@ bool RoundTripWithDesktop()
 // Wayland client destroys a frame callback both on the thread that receives
 // it and, without a lock, when the window is hidden: hiding a window while its
 // frame callback comes in aborts in wl_proxy_unref. An update requested now is
-// delivered only once that callback has come back, and then none is pending.
+// delivered only once that callback has come back; when it paints nothing,
+// none is pending.
 void SettleFrames(QWidget* window)
 {
-    class TUpdateSeen : public QObject {
+    class TFrames : public QObject {
     public:
-        bool Seen = false;
-        bool eventFilter(QObject*, QEvent* event) override
+        explicit TFrames(QWidget* window) : FWindow(window) {}
+        bool Updated = false;
+        bool Painted = false;
+        bool eventFilter(QObject* object, QEvent* event) override
         {
-            if (event->type() == QEvent::UpdateRequest) Seen = true;
+            if (event->type() == QEvent::UpdateRequest && object == FWindow->windowHandle()) Updated = true;
+            auto* widget = qobject_cast<QWidget*>(object);
+            if (event->type() == QEvent::Paint && widget != nullptr && widget->window() == FWindow) Painted = true;
             return false;
         }
-    } updates;
-    QWindow* handle = window->windowHandle();
-    if (handle == nullptr || !window->isVisible()) return;
-    handle->installEventFilter(&updates);
-    handle->requestUpdate();
-    if (!QTest::qWaitFor([&] { return updates.Seen; }, 10'000)) qWarning("no update came for %s", qPrintable(window->objectName()));
-    handle->removeEventFilter(&updates);
+
+    private:
+        QWidget* FWindow;
+    } frames(window);
+    if (window->windowHandle() == nullptr || !window->isVisible()) return;
+    qApp->installEventFilter(&frames);
+    for (int round = 0; round < 20; ++round) {
+        frames.Updated = frames.Painted = false;
+        window->windowHandle()->requestUpdate();
+        if (!QTest::qWaitFor([&] { return frames.Updated; }, 10'000)) {
+            qWarning("no update came for %s", qPrintable(window->objectName()));
+            break;
+        }
+        if (!frames.Painted) break;
+    }
+    qApp->removeEventFilter(&frames);
 }
 
 // Hides a shown window, its frames settled, before it is destroyed.
@@ -188,7 +202,13 @@ class TDesktopTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { SetUpApplication(); }
+    void initTestCase()
+    {
+        SetUpApplication();
+        // A blinking cursor paints twice a second; on Wayland each paint is a
+        // frame whose callback may come in while a window is hidden (above).
+        if (IsWayland()) QApplication::setCursorFlashTime(0);
+    }
 
     void titlesAreExactlyTheWindowsOwn()
     {
