@@ -40,6 +40,7 @@ expect_batch "a batch" 1 batch.expected.csv --separator , --format csv --notch-e
 "${runner[@]}" "$program" --separator , --format csv --notch-error 0,5 - <batch.csv >"$out" 2>"$err"
 [ $? = 1 ] && diff <(tr -d '\r' <batch.expected.csv) <(clean "$out") >/dev/null && pass || fail "a batch from standard input"
 expect_batch "a batch by its absolute path" 1 batch.expected.csv --separator , --format csv --notch-error 0,5 "$PWD/batch.csv"
+expect_batch "no lines skipped" 1 batch.expected.csv --skip-lines 0 --separator , --format csv --notch-error 0,5 batch.csv
 
 run --frequency 7100 --notch 40 --impedance 50 --capacitance 500 --capacitor-q 2000 --format tsv
 [ $? = 0 ] && [ "$(clean "$out" | sed -n 2p)" = "$(printf 'parallel\t500\t1.00\t7100\t40\t50\t2000\t221\t248\t\t')" ] && pass || fail "one measurement"
@@ -51,6 +52,7 @@ run --help
 [ $? = 0 ] && clean "$out" | grep -e "--notch-error" >/dev/null \
   && clean "$out" | grep -xF "  one measurement: needs --frequency, --notch, --impedance and --capacitance or --inductance; takes --capacitor-q, --series, --separator, --notch-error and --format" >/dev/null \
   && clean "$out" | grep -xF "  a batch FILE: takes --skip-lines, --separator, --notch-error and --format" >/dev/null \
+  && clean "$out" | grep -xE "  --frequency kHz +Resonance frequency in kHz \[one measurement\]" >/dev/null \
   && clean "$out" | grep -xF "  --sweep FILE...: needs --capacitance or --inductance; takes --impedance, --capacitor-q, --series, --plot, --reference, --transmission, --separator, --notch-error and --format" >/dev/null \
   && pass || fail "--help"
 
@@ -124,13 +126,14 @@ run --format json many.csv
 rm -f title.csv escape.csv quote.csv many.csv
 expect_usage_error "a missing file" "^kalvora-cli: no-such-file.csv: cannot be read: .+$" no-such-file.csv
 expect_usage_error "a folder" "^kalvora-cli: \\.: cannot be read: .+$" .
-expect_usage_error "an unknown format" "format" --format xml batch.csv
+expect_usage_error "an unknown format" "^kalvora-cli: --format: xml not in \{table,csv,tsv,json\}$" --format xml batch.csv
 expect_usage_error "no frequency" "^kalvora-cli: one measurement needs --frequency \(" --notch 40 --impedance 50 --capacitance 500
 expect_usage_error "C and L" "^kalvora-cli: give --capacitance or --inductance, not both$" --frequency 7100 --notch 40 --impedance 50 --capacitance 500 --inductance 1
 expect_usage_error "a file and options" "^kalvora-cli: --frequency does not go with a batch FILE \(it goes with one measurement\)$" --frequency 7100 batch.csv
 expect_usage_error "--transmission alone" "^kalvora-cli: --transmission does not go with one measurement \(it goes with --sweep\)$" --transmission --frequency 7100 --notch 40 --impedance 50 --capacitance 500
 expect_usage_error "--skip-lines with options" "skip-lines does not go with one measurement" --skip-lines 1 --frequency 7100 --notch 40 --impedance 50 --capacitance 500
 expect_usage_error "a negative --skip-lines" "^kalvora-cli: --skip-lines: '-1' is not a whole number of at least 0$" --skip-lines=-1 batch.csv
+expect_usage_error "a --skip-lines with a unit" "^kalvora-cli: --skip-lines: '1x' is not a whole number of at least 0$" --skip-lines 1x batch.csv
 expect_usage_error "a negative notch error" "^kalvora-cli: --notch-error: '-0.5' is not a number of at least 0$" --notch-error=-0.5 batch.csv
 expect_usage_error "nothing given" "^kalvora-cli: one measurement needs --frequency, --notch, --impedance and --capacitance or --inductance \(or give a batch FILE, or --sweep\)$"
 expect_usage_error "a bad notch error" "notch-error" --notch-error x batch.csv
