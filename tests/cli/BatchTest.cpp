@@ -641,6 +641,14 @@ TEST(DisplayWidthTest, AgreesWithTheCLibraryOnEveryCodePoint)
 }
 #endif
 
+// An empty spacer column takes no width of its own: two blanks, as between any two columns.
+TEST(TableLayout, AnEmptyColumnIsTwoBlanks)
+{
+    std::ostringstream table;
+    WriteResults(table, OutputFormat::Table, {"a", "", "b"}, {{"1", "", "2"}});
+    EXPECT_EQ(table.str(), "a    b\n1    2\n");
+}
+
 struct PrintableCase {
     const char* Name;
     std::string Text;
