@@ -101,6 +101,7 @@ TEST(SweepRow, PutsTheNotchTextsThroughTheBatchArithmetic)
     EXPECT_EQ(cells["Q_bandwidth"], "200");
     EXPECT_EQ(cells["Q_bandwidth_uncertainty"], "0,0");  // a clean sweep
     ASSERT_TRUE(cells["fit_rms"]);
+    EXPECT_EQ(cells["fit_rms"]->size(), 8u) << *cells["fit_rms"];  // 0,000000: six decimals
     EXPECT_LT(std::stod(cells["fit_rms"]->replace(1, 1, ".")), 1e-5);  // the file's nine decimals
     // The fit's circuit with the file's 75 ohm: R = 2·Z·N is 1.5 times the
     // 50 ohm circuit's, so L is too, and C is two thirds of it.
@@ -112,6 +113,15 @@ TEST(SweepRow, PutsTheNotchTextsThroughTheBatchArithmetic)
     cells = Named(ComputeSweep(file.Path(), options), true);
     EXPECT_EQ(cells["Z_ohm"], "50");
     EXPECT_TRUE(Near(cells["L_fit_uH"], kCircuit.InductanceH * 1e6, 0.005)) << cells["L_fit_uH"].value_or("");
+
+    // C = 1/(ω0²L) with L = 2·Z·N/(ω0·Q): a hundredth of 50 ohm, a hundred times the C; no Z, no circuit.
+    options.Given[Col("Z_ohm")] = "0,5";
+    cells = Named(ComputeSweep(file.Path(), options), true);
+    EXPECT_TRUE(Near(cells["C_fit_pF"], 100 * kCircuit.CapacitanceF() * 1e12, 0.005)) << cells["C_fit_pF"].value_or("");
+    options.Given[Col("Z_ohm")] = "0";
+    cells = Named(ComputeSweep(file.Path(), options), true);
+    EXPECT_EQ(cells["C_fit_pF"], std::nullopt);
+    EXPECT_EQ(cells["L_fit_uH"], std::nullopt);
 }
 
 // The window's Q from the depth, Z and the true L, and the fitted Q, both

@@ -121,6 +121,9 @@ expect_usage_error() {  # NAME PATTERN ARGS...
 expect_usage_error "a plot of two files" "one --sweep file, not 2" --sweep worked.s2p flat.s2p --capacitance 1 --plot two.svg
 expect_usage_error "a plot without a notch" "no notch to draw: flat.s2p: no point" --sweep flat.s2p --capacitance 1 --plot flat.svg
 expect_usage_error "a plot that cannot be written" "no-such-folder/n.svg: cannot be written" --sweep worked.s2p --capacitance 1 --plot no-such-folder/n.svg
+mkdir -p a-folder
+expect_usage_error "a plot onto a folder" "a-folder: cannot be written" --sweep worked.s2p --capacitance 1 --plot a-folder
+[ ! -e a-folder.part ] && pass || fail "a plot that cannot be put in place leaves its part behind"
 expect_usage_error "a sweep with a frequency" "^kalvora-cli: --frequency does not go with --sweep \\(it goes with one measurement\\)$" --sweep worked.s2p --capacitance 1 --frequency 7100
 expect_usage_error "a sweep without C or L" "^kalvora-cli: --sweep needs --capacitance or --inductance$" --sweep worked.s2p
 expect_usage_error "a sweep and a batch" "^kalvora-cli: FILE does not go with --sweep \\(it goes with a batch FILE\\)$" --sweep worked.s2p --capacitance 1 batch.csv
