@@ -149,6 +149,10 @@ expect_lost_output() {  # NAME REASON-PATTERN (stdout already redirected by the 
 }
 "${runner[@]}" "$program" --format csv batch.csv >/dev/full 2>"$err"
 expect_lost_output $? "a full disk" "No space left on device|.+"
+"${runner[@]}" "$program" --help >/dev/full 2>"$err"
+expect_lost_output $? "--help onto a full disk" "No space left on device|.+"
+"${runner[@]}" "$program" --version >/dev/full 2>"$err"
+expect_lost_output $? "--version onto a full disk" "No space left on device|.+"
 if [ -z "${runner[*]}" ]; then  # descriptors and signals as a POSIX shell hands them on
   "$program" --format csv batch.csv >&- 2>"$err"
   expect_lost_output $? "a closed standard output" "Bad file descriptor"

@@ -88,6 +88,16 @@ run --sweep wide.s2p --reference ends --capacitance 1000 --format csv
 run --sweep wide.s2p --reference fit --capacitance 1000 --format csv
 [ $? = 0 ] && [ "$(field 1 notch_dB) $(field 1 Q_bandwidth)" = "20.000 50" ] && pass || fail "--reference fit"
 
+# The notch range's ends: the circuit Q of the depth read 0.5 dB lower and higher, as one measurement
+# gives it with the file's 75 ohm.
+run --frequency 7100 --notch 19.5 --impedance 75 --capacitance 1000 --format csv
+low=$(field 1 Q_circuit)
+run --frequency 7100 --notch 20.5 --impedance 75 --capacitance 1000 --format csv
+high=$(field 1 Q_circuit)
+run --sweep worked.s2p --capacitance 1000 --notch-error 0.5 --format csv
+[ $? = 0 ] && [ -n "$low" ] && [ "$(field 1 Q_circuit_min) $(field 1 Q_circuit_max)" = "$low $high" ] \
+  && pass || fail "a sweep's notch range: $(field 1 Q_circuit_min) $(field 1 Q_circuit_max), not $low $high"
+
 run --sweep worked.s2p --capacitance 1000 --plot notch.svg
 if [ $? = 0 ] && [ ! -e notch.svg.part ] && python3 - notch.svg <<'PY'
 import sys, xml.etree.ElementTree as ET
