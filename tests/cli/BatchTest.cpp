@@ -672,9 +672,9 @@ INSTANTIATE_TEST_SUITE_P(Texts, PrintableTest, testing::Values(
     PrintableCase{"SoftHyphenAndByteOrderMark", "a\u00ADb\uFEFF", "a\\u00adb\\ufeff"},
     // The first and last of each run of such characters, with the characters beside them, which print.
     PrintableCase{"EachRunsEnds",
-                  "\u009F\u00A0\u00A1 \u00AC\u00AD\u00AE \u061B\u061C\u061D \u180D\u180E\u180F \u1FFF\u2000\u200F\u2010 "
+                  "~\u0080 \u009F\u00A0\u00A1 \u00AC\u00AD\u00AE \u061B\u061C\u061D \u180D\u180E\u180F \u1FFF\u2000\u200F\u2010 "
                   "\u2027\u2028\u202F\u2030 \u205E\u205F\u206F\u2070 \u2FFF\u3000\u3001 \uFEFE\uFEFF\uFF00",
-                  "\\u009f\\u00a0\u00A1 \u00AC\\u00ad\u00AE \u061B\\u061c\u061D \u180D\\u180e\u180F "
+                  "~\\u0080 \\u009f\\u00a0\u00A1 \u00AC\\u00ad\u00AE \u061B\\u061c\u061D \u180D\\u180e\u180F "
                   "\u1FFF\\u2000\\u200f\u2010 \u2027\\u2028\\u202f\u2030 \u205E\\u205f\\u206f\u2070 "
                   "\u2FFF\\u3000\u3001 \uFEFE\\ufeff\uFF00"},
     PrintableCase{"Latin1Byte", "Sp\xFCle", "Sp\xEF\xBF\xBDle"},

@@ -46,6 +46,8 @@ run --frequency 7100 --notch 40 --impedance 50 --capacitance 500 --capacitor-q 2
 [ $? = 0 ] && [ "$(clean "$out" | sed -n 2p)" = "$(printf 'parallel\t500\t1.00\t7100\t40\t50\t2000\t221\t248\t\t')" ] && pass || fail "one measurement"
 run --frequency 7100 --notch 40 --impedance 50 --inductance 1 --series --format json
 [ $? = 0 ] && clean "$out" | grep -q '"C_pF": "502"' && clean "$out" | grep -q '"Q_circuit": "177"' && pass || fail "one measurement, L given, series"
+run --frequency 14,050.5 --notch 40 --impedance 50 --capacitance 500 --format csv  # grouped as a sheet writes it
+[ $? = 0 ] && [ "$(clean "$out" | sed -n 2p)" = "parallel,500,0.26,14050.5,40,50,,437,,," ] && pass || fail "a grouped frequency"
 run --version
 [ $? = 0 ] && [ "$(clean "$out")" = "kalvora-cli $version" ] && pass || fail "--version"
 run --help
