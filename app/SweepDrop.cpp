@@ -77,6 +77,10 @@ TReportText ReportOf(const QString& name, const sweep::SweepError& error)
         return {QStringLiteral("„"), name,
                 QStringLiteral("“ enthält keine Kerbe: Der Sweep fällt nirgends deutlich unter den Bezugspegel und "
                                "steigt wieder an.")};
+    case sweep::SweepErrorKind::Peak:
+        return {QStringLiteral("„"), name,
+                QStringLiteral("“ enthält keine Kerbe, sondern eine Spitze: Der Sweep steigt zwischen seinen Enden um "
+                               "mehr als 3 dB über beide an.")};
     case sweep::SweepErrorKind::NotchOutsideSweep:
         return {QStringLiteral("„"), name,
                 QStringLiteral("“: Die Kerbe liegt nicht ganz im Sweep, sie steigt nicht auf beiden Seiten wieder an.")};

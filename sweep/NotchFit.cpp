@@ -668,7 +668,7 @@ NotchFit FitNotch(const Sweep& sweep, Reference reference, std::string_view file
     }
     if (!(highest > 0)) Fail(SweepErrorKind::NoNotch, fileName, "|S21| is 0 at every point");
     if (highest * highest > kPeakAboveEnds * std::max(std::norm(sweep.S21.front()), std::norm(sweep.S21.back())))
-        Fail(SweepErrorKind::NoNotch, fileName,
+        Fail(SweepErrorKind::Peak, fileName,
              "a point lies 3 dB above both ends of the sweep: it shows a peak, not a notch");
 
     Layout layout;

@@ -12,6 +12,7 @@ namespace sweep {
 enum class SweepErrorKind : unsigned char {
     BadSweep,           // the file cannot be read as a sweep of S21
     NoNotch,            // nothing below the reference, or a sweep that shows no notch
+    Peak,               // a sweep that rises between its ends: no notch either, said so
     NotchOutsideSweep,  // the fitted notch lies outside the sweep or does not rise on both sides
     NotOneNotch,        // the residual of the fit is too large for one notch of this shape
 };
@@ -20,7 +21,8 @@ constexpr std::string_view KindToken(SweepErrorKind kind)
 {
     switch (kind) {
     case SweepErrorKind::BadSweep: return "bad-sweep";
-    case SweepErrorKind::NoNotch: return "no-notch";
+    case SweepErrorKind::NoNotch:
+    case SweepErrorKind::Peak: return "no-notch";
     case SweepErrorKind::NotchOutsideSweep: return "notch-outside-sweep";
     case SweepErrorKind::NotOneNotch: return "not-one-notch";
     }

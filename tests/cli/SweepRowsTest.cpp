@@ -92,8 +92,9 @@ TEST(SweepRow, PutsTheNotchTextsThroughTheBatchArithmetic)
     m[Col("Q_cap")] = "2000";
     const Row batch = Compute(m, ',', 0.5L);
     for (Column column = 0; column < kColumns.size(); ++column) {
-        if (kColumns[column].Group != ColumnGroup::SweepFile && kColumns[column].Group != ColumnGroup::Fit)
+        if (kColumns[column].Group != ColumnGroup::SweepFile && kColumns[column].Group != ColumnGroup::Fit) {
             EXPECT_EQ(cells[std::string(kColumns[column].Name)], batch[column]) << kColumns[column].Name;
+        }
     }
     EXPECT_EQ(cells["sweep"], file.Path());
     EXPECT_EQ(cells["Z_ohm"], "75");
@@ -215,6 +216,8 @@ INSTANTIATE_TEST_SUITE_P(
                                                "3 0 0 0.316 0 0 0 0 0\n4 0 0 0.316 0 0 0 0 0\n",
                                   "no-notch", ": the sweep shows no notch: the fitted curve does not rise from a floor "
                                               "on either side within the sweep"},
+                    ErrorRowCase{"Peak", "# HZ S DB\n1 0 0 -20 0 0 0 0 0\n2 0 0 -10 0 0 0 0 0\n3 0 0 -20 0 0 0 0 0\n",
+                                  "no-notch", ": a point lies 3 dB above both ends of the sweep: it shows a peak, not a notch"},
                     ErrorRowCase{"TwoSections", TwoSections(), "not-one-notch", ": the residual of the fit is ", true}),
     [](const auto& info) { return std::string(info.param.Name); });
 

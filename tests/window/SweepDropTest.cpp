@@ -99,8 +99,14 @@ private slots:
                                    synthetic::NanoVnaSaver(synthetic::SweepRange(circuit, 4.1e6, 7.1e6, 10e3)));
         const QString typo = FFiles.Write(QStringLiteral("tippfehler.s2p"), "# KHZ S MA\n1 0 0 1 0 0 0 0 0\n2 0 0 O.5 0 0 0 0 0\n");
         const QString html = FFiles.Write(QStringLiteral("seite.s2p"), "<html><body>Not found</body></html>\n");
+        // A transmission peak, 10 dB over its ends.
+        const QString peak = FFiles.Write(QStringLiteral("spitze.s2p"), "# KHZ S DB\n1 0 0 -20 0 0 0 0 0\n2 0 0 -10 0 0 0 0 0\n"
+                                                                    "3 0 0 -20 0 0 0 0 0\n");
         QTest::newRow("no notch") << QStringList{flat}
                                   << "„flach.s2p“ enthält keine Kerbe: Der Sweep fällt nirgends deutlich unter den Bezugspegel und steigt wieder an.";
+        QTest::newRow("a peak") << QStringList{peak}
+                                << "„spitze.s2p“ enthält keine Kerbe, sondern eine Spitze: Der Sweep steigt zwischen seinen Enden "
+                                   "um mehr als 3 dB über beide an.";
         QTest::newRow("notch at the edge")
             << QStringList{edge} << "„rand.s2p“: Die Kerbe liegt nicht ganz im Sweep, sie steigt nicht auf beiden Seiten wieder an.";
         QTest::newRow("a typo") << QStringList{typo}
