@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <string>
+#ifndef _WIN32
+#include <iconv.h>
+#endif
 #include <tuple>
 #include <vector>
 
@@ -107,6 +110,44 @@ INSTANTIATE_TEST_SUITE_P(Texts, RecordReaderTest, testing::Combine(testing::Valu
     ReaderCase{"BeyondUnicode", "a;\xF4\x90\x80\x80\n", ';', {{1, {"a", "\u00F4\u0090\u20AC\u20AC"}}}, W1252}),
     testing::Values(std::size_t{65536}, std::size_t{1})),
     [](const auto& info) { return std::string(std::get<0>(info.param).Name) + (std::get<1>(info.param) == 1 ? "_ByteByByte" : ""); });
+
+#ifndef _WIN32
+// Every byte from 0x80 up, in a text that is not UTF-8, is the character the C
+// library's iconv() gives it from WINDOWS-1252; the five bytes that code page
+// leaves out are the C1 controls of the same number, as web browsers read them.
+TEST(RecordReader, ReadsEveryWindows1252ByteAsIconvDoes)
+{
+    std::string bytes;
+    for (int byte = 0x80; byte <= 0xFF; ++byte) bytes += static_cast<char>(byte);
+    const iconv_t convert = iconv_open("UTF-8", "WINDOWS-1252");
+    ASSERT_NE(convert, reinterpret_cast<iconv_t>(-1));
+    std::string expected;
+    for (const char byte : bytes) {
+        char in[1] = {byte};
+        char out[8];
+        char* from = in;
+        char* to = out;
+        std::size_t inLeft = 1, outLeft = sizeof out;
+        if (iconv(convert, &from, &inLeft, &to, &outLeft) == static_cast<std::size_t>(-1)) {
+            const auto code = static_cast<unsigned char>(byte);  // 0x81, 0x8D, 0x8F, 0x90, 0x9D
+            expected += static_cast<char>(0xC2);
+            expected += static_cast<char>(code);
+        } else {
+            expected.append(out, to);
+        }
+    }
+    iconv_close(convert);
+
+    const std::string text = "a\n" + bytes + "\n";
+    RecordReader reader(cli::ReadFromText(text));
+    ASSERT_TRUE(reader.Next());
+    const auto record = reader.Next();
+    ASSERT_TRUE(record);
+    ASSERT_EQ(record->Fields.size(), 1u);
+    EXPECT_EQ(record->Fields[0], expected);
+    EXPECT_EQ(reader.Encoding(), TextEncoding::Windows1252);
+}
+#endif
 
 // A quote that opens in the header and never closes is reported where it opens,
 // unless another delimiter splits the header row.
