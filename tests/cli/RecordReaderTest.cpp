@@ -111,6 +111,50 @@ INSTANTIATE_TEST_SUITE_P(Texts, RecordReaderTest, testing::Combine(testing::Valu
     testing::Values(std::size_t{65536}, std::size_t{1})),
     [](const auto& info) { return std::string(std::get<0>(info.param).Name) + (std::get<1>(info.param) == 1 ? "_ByteByByte" : ""); });
 
+// The first character beyond ASCII decides: UTF-8 when it is a well-formed
+// UTF-8 sequence (the Unicode Standard's table 3-7), else Windows-1252. Each
+// range of that table at its ends, and the bytes just outside them.
+struct SequenceCase {
+    const char* Name;
+    std::string Bytes;
+    bool Utf8;
+};
+
+void PrintTo(const SequenceCase& c, std::ostream* os) { *os << c.Name; }
+
+class FirstSequenceTest : public testing::TestWithParam<SequenceCase> {};
+
+TEST_P(FirstSequenceTest, DecidesTheEncoding)
+{
+    const std::string text = "a\n" + GetParam().Bytes + "\n";
+    RecordReader reader(cli::ReadFromText(text));
+    while (reader.Next()) {
+    }
+    EXPECT_EQ(reader.Encoding(), GetParam().Utf8 ? TextEncoding::Utf8 : TextEncoding::Windows1252);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table3_7, FirstSequenceTest, testing::Values(
+    SequenceCase{"C2_80", "\xC2\x80", true}, SequenceCase{"DF_BF", "\xDF\xBF", true},
+    SequenceCase{"C1_BF", "\xC1\xBF", false}, SequenceCase{"C2_7F", "\xC2\x7F", false},
+    SequenceCase{"C2_C0", "\xC2\xC0", false}, SequenceCase{"DF_C0", "\xDF\xC0", false},
+    SequenceCase{"E0_A0_80", "\xE0\xA0\x80", true}, SequenceCase{"E0_BF_BF", "\xE0\xBF\xBF", true},
+    SequenceCase{"E0_9F_80", "\xE0\x9F\x80", false}, SequenceCase{"E0_A0_7F", "\xE0\xA0\x7F", false},
+    SequenceCase{"E0_A0_C0", "\xE0\xA0\xC0", false},
+    SequenceCase{"E1_80_80", "\xE1\x80\x80", true}, SequenceCase{"EC_BF_BF", "\xEC\xBF\xBF", true},
+    SequenceCase{"E1_7F_80", "\xE1\x7F\x80", false}, SequenceCase{"E1_C0_80", "\xE1\xC0\x80", false},
+    SequenceCase{"ED_80_80", "\xED\x80\x80", true}, SequenceCase{"ED_9F_BF", "\xED\x9F\xBF", true},
+    SequenceCase{"ED_A0_80", "\xED\xA0\x80", false},
+    SequenceCase{"EE_80_80", "\xEE\x80\x80", true}, SequenceCase{"EF_BF_BF", "\xEF\xBF\xBF", true},
+    SequenceCase{"EF_C0_80", "\xEF\xC0\x80", false},
+    SequenceCase{"F0_90_80_80", "\xF0\x90\x80\x80", true}, SequenceCase{"F0_BF_BF_BF", "\xF0\xBF\xBF\xBF", true},
+    SequenceCase{"F0_8F_80_80", "\xF0\x8F\x80\x80", false}, SequenceCase{"F0_90_80_7F", "\xF0\x90\x80\x7F", false},
+    SequenceCase{"F0_90_80_C0", "\xF0\x90\x80\xC0", false},
+    SequenceCase{"F1_80_80_80", "\xF1\x80\x80\x80", true}, SequenceCase{"F3_BF_BF_BF", "\xF3\xBF\xBF\xBF", true},
+    SequenceCase{"F4_80_80_80", "\xF4\x80\x80\x80", true}, SequenceCase{"F4_8F_BF_BF", "\xF4\x8F\xBF\xBF", true},
+    SequenceCase{"F4_90_80_80", "\xF4\x90\x80\x80", false}, SequenceCase{"F5_80_80_80", "\xF5\x80\x80\x80", false},
+    SequenceCase{"BF", "\xBF", false}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
 #ifndef _WIN32
 // Every byte from 0x80 up, in a text that is not UTF-8, is the character the C
 // library's iconv() gives it from WINDOWS-1252; the five bytes that code page
