@@ -14,6 +14,7 @@
 #include <iconv.h>
 #endif
 #include <tuple>
+#include <utility>
 #include <vector>
 
 using cli::Record;
@@ -110,6 +111,26 @@ INSTANTIATE_TEST_SUITE_P(Texts, RecordReaderTest, testing::Combine(testing::Valu
     ReaderCase{"BeyondUnicode", "a;\xF4\x90\x80\x80\n", ';', {{1, {"a", "\u00F4\u0090\u20AC\u20AC"}}}, W1252}),
     testing::Values(std::size_t{65536}, std::size_t{1})),
     [](const auto& info) { return std::string(std::get<0>(info.param).Name) + (std::get<1>(info.param) == 1 ? "_ByteByByte" : ""); });
+
+// A byte-order mark alone is an empty text of its encoding; one of UTF-8 makes
+// a byte that is not UTF-8 after it a U+FFFD, not a Windows-1252 character.
+TEST(RecordReader, TakesTheEncodingAByteOrderMarkNames)
+{
+    for (const auto& [text, encoding] : {std::pair<std::string, TextEncoding>{"\xEF\xBB\xBF", TextEncoding::Utf8},
+                                         {"\xFF\xFE", TextEncoding::Utf16Le},
+                                         {"\xFE\xFF", TextEncoding::Utf16Be}}) {
+        RecordReader reader(cli::ReadFromText(text));
+        EXPECT_FALSE(reader.Next()) << text.size();
+        EXPECT_EQ(reader.Encoding(), encoding) << text.size();
+    }
+    const std::string text = "\xEF\xBB\xBF" "a;b\n1;\xE4\n";
+    RecordReader reader(cli::ReadFromText(text));
+    ASSERT_TRUE(reader.Next());
+    const auto record = reader.Next();
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->Fields, (std::vector<std::string>{"1", kReplacement}));
+    EXPECT_EQ(reader.Encoding(), TextEncoding::Utf8);
+}
 
 // The first character beyond ASCII decides: UTF-8 when it is a well-formed
 // UTF-8 sequence (the Unicode Standard's table 3-7), else Windows-1252. Each
