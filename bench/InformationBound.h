@@ -21,7 +21,7 @@ namespace synthetic {
 inline double QBound(const AccuracyCase& c)
 {
     const Circuit circuit = c.TheCircuit();
-    const Cable cable = c.WithCable ? Cable{1.8, 0.7, 4.2e-9} : Cable{};
+    const Cable cable = c.TheCable();
     const Noise noise;
     // f0, Q, N, then the cable's gain, phase and delay when it is fitted.
     const std::array<double, 6> truth{circuit.F0Hz, circuit.Q, 1 / circuit.Bottom() - 1,

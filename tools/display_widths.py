@@ -48,6 +48,7 @@ def table(name, found):
 
 def main():
     libc = ctypes.CDLL("libc.so.6")
+    libc.setlocale.restype = ctypes.c_char_p  # NULL, None here, when the locale is missing
     if libc.setlocale(LC_CTYPE, b"C.UTF-8") is None:
         raise SystemExit("the C.UTF-8 locale is missing")
     print("// SPDX-License-Identifier: GPL-3.0-or-later")

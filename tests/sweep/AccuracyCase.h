@@ -29,6 +29,8 @@ struct AccuracyCase {
     double F0Hz = 7.1e6;
 
     Circuit TheCircuit() const { return Circuit::Of(Kind, F0Hz, Q, DepthDb); }
+    // +5 dB of line gain and 0.85 m of cable, or none.
+    Cable TheCable() const { return WithCable ? Cable{1.8, 0.7, 4.2e-9} : Cable{}; }
     // Noisy notches of 50 dB and more have their floor only 15–20 dB above the trace noise.
     bool Deep() const { return DepthDb >= 50; }
 };
@@ -46,8 +48,7 @@ struct AccuracyResult {
 inline AccuracyResult Evaluate(const AccuracyCase& c)
 {
     const Circuit circuit = c.TheCircuit();
-    Cable cable;
-    if (c.WithCable) cable = {1.8, 0.7, 4.2e-9};  // +5 dB of line gain, 0.85 m of cable
+    const Cable cable = c.TheCable();
     const Noise noise;
     const auto points = Measured(Span(circuit, c.K, c.Shift, c.Points), cable, c.Noisy ? &noise : nullptr, c.Seed);
     AccuracyResult r;
