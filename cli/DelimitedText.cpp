@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace cli {
 namespace {
@@ -65,8 +66,7 @@ void Decoder::Decode(std::string_view bytes, std::string& out)
         held_.append(bytes);
         if (held_.size() < 3) return;  // too short yet for a byte-order mark
         started_ = true;
-        std::string head = std::move(held_);
-        held_.clear();
+        const std::string head = std::exchange(held_, {});
         std::string_view rest = head;
         if (rest.substr(0, 3) == "\xEF\xBB\xBF") {
             encoding_ = TextEncoding::Utf8;
@@ -89,36 +89,24 @@ void Decoder::Decode(std::string_view bytes, std::string& out)
 
 void Decoder::Finish(std::string& out)
 {
-    if (!started_) {
-        // Fewer than three bytes in all: a byte-order mark of UTF-16 at most.
-        started_ = true;
-        std::string head = std::move(held_);
-        held_.clear();
-        std::string_view rest = head;
-        if (rest.substr(0, 2) == "\xFF\xFE" || rest.substr(0, 2) == "\xFE\xFF") {
-            encoding_ = rest[0] == '\xFF' ? TextEncoding::Utf16Le : TextEncoding::Utf16Be;
-            rest.remove_prefix(2);
-        }
-        Decode(rest, out);
+    // A text of fewer than three bytes is still held whole: a byte-order mark of UTF-16 alone, or text.
+    if (!started_ && (held_ == "\xFF\xFE" || held_ == "\xFE\xFF")) {
+        encoding_ = held_[0] == '\xFF' ? TextEncoding::Utf16Le : TextEncoding::Utf16Be;
+        return;
     }
     if (encoding_ == TextEncoding::Utf16Le || encoding_ == TextEncoding::Utf16Be) {
         // A code unit cut short, or a high surrogate with nothing after it.
         if (!held_.empty() || highSurrogate_) utf8::append(kReplacement, std::back_inserter(out));
-        held_.clear();
-        highSurrogate_.reset();
         return;
     }
-    std::string rest = std::move(held_);
-    held_.clear();
-    DecodeUtf8(rest, out, true);
+    DecodeUtf8(std::exchange(held_, {}), out, true);
 }
 
 void Decoder::DecodeUtf8(std::string_view bytes, std::string& out, bool atEnd)
 {
     std::string joined;
     if (!held_.empty()) {
-        joined = std::move(held_);
-        held_.clear();
+        joined = std::exchange(held_, {});
         joined.append(bytes);
         bytes = joined;
     }
@@ -158,8 +146,7 @@ void Decoder::DecodeUtf8(std::string_view bytes, std::string& out, bool atEnd)
 
 void Decoder::DecodeUtf16(std::string_view bytes, std::string& out)
 {
-    std::string units = std::move(held_);
-    held_.clear();
+    std::string units = std::exchange(held_, {});
     units.append(bytes);
     const std::size_t whole = units.size() / 2 * 2;
     held_ = units.substr(whole);
@@ -193,8 +180,7 @@ RecordParser::RecordParser(char delimiter, long firstLine, bool afterCr)
 void RecordParser::EndField()
 {
     recordBytes_ += field_.size() + sizeof(std::string);
-    record_.Fields.push_back(std::move(field_));
-    field_.clear();
+    record_.Fields.push_back(std::exchange(field_, {}));
     state_ = State::FieldStart;
 }
 
@@ -277,11 +263,7 @@ std::optional<Record> RecordParser::Finish()
     if (state_ == State::Quoted) throw UnclosedQuote(quoteLine_, quoteField_);
     if (!anything_) return std::nullopt;
     record_.Fields.push_back(std::move(field_));
-    field_.clear();
-    anything_ = false;
-    Record last = std::move(record_);
-    record_ = Record{};
-    return last;
+    return std::move(record_);
 }
 
 RecordReader::RecordReader(ReadFunction read, long skipLines) : read_(std::move(read)), skipLeft_(skipLines) {}
@@ -326,11 +308,10 @@ void RecordReader::Handle(std::string_view text)
     if (!sepChecked_) {
         // A first line "sep=X", as Excel writes it, names the delimiter.
         head_.append(text);
-        if (head_.size() < 6 && !ended_) return;
+        if (!SepLineTold()) return;
         sepChecked_ = true;
-        const std::string head = std::move(head_);
-        head_.clear();
-        if (head.size() >= 5 && head.compare(0, 4, "sep=") == 0 && (head.size() == 5 || IsLineBreak(head[5]))) {
+        const std::string head = std::exchange(head_, {});
+        if (head.size() >= 5 && head.starts_with("sep=") && (head.size() == 5 || IsLineBreak(head[5]))) {
             parser_.emplace(head[4], line_, false);
             parser_->Feed(std::string_view(head).substr(5), ready_);  // its line break is a blank line
             return;
@@ -346,6 +327,15 @@ void RecordReader::Handle(std::string_view text)
         FeedCandidates(text);
 }
 
+// Whether the text so far tells if it starts with a line "sep=X": it does once
+// it holds six bytes, or its start is no start of "sep=", or the input ended.
+// Never more is waited for, so that a row typed on a terminal comes out at once.
+bool RecordReader::SepLineTold() const
+{
+    constexpr std::string_view sep = "sep=";
+    return ended_ || head_.size() >= 6 || !sep.starts_with(std::string_view(head_).substr(0, sep.size()));
+}
+
 // Each candidate reads the same text up to each line break, where the choice
 // may be made: so it never depends on where a read ended.
 void RecordReader::FeedCandidates(std::string_view text)
@@ -357,38 +347,31 @@ void RecordReader::FeedCandidates(std::string_view text)
         text.remove_prefix(piece.size());
         if (lineBreak != std::string_view::npos) Decide(false);
     }
-    if (parser_ && !text.empty()) parser_->Feed(text, ready_);
+    if (parser_) parser_->Feed(text, ready_);
 }
 
 // A candidate that has read the header row splitting it into two fields or
 // more wins over those still inside a quote; otherwise every candidate must
-// have read it. The most fields win; tab, semicolon, comma when tied.
-bool RecordReader::Decide(bool atEnd)
+// have read it, or the input ended. The most fields win; tab, semicolon, comma
+// when tied; a comma when no delimiter splits the header row.
+void RecordReader::Decide(bool atEnd)
 {
-    std::optional<std::size_t> best;
-    std::size_t bestFields = 0;
+    std::size_t take = candidates_.size() - 1;  // the comma
+    std::size_t mostFields = 1;
     bool allRead = true;
     for (std::size_t i = 0; i < candidates_.size(); ++i) {
         if (candidateRecords_[i].empty()) {
             allRead = false;
-            continue;
-        }
-        const std::size_t fields = candidateRecords_[i].front().Fields.size();
-        if (!best || fields > bestFields) {
-            best = i;
-            bestFields = fields;
+        } else if (const std::size_t fields = candidateRecords_[i].front().Fields.size(); fields > mostFields) {
+            take = i;
+            mostFields = fields;
         }
     }
-    std::size_t take = candidates_.size() - 1;  // no delimiter splits the header row: a comma
-    if (best && bestFields >= 2)
-        take = *best;
-    else if (!allRead && !atEnd)
-        return false;
+    if (mostFields < 2 && !allRead && !atEnd) return;
     parser_.emplace(std::move(candidates_[take]));
     std::move(candidateRecords_[take].begin(), candidateRecords_[take].end(), std::back_inserter(ready_));
-    candidates_.clear();
+    candidates_.clear();  // their records are no longer needed
     candidateRecords_.clear();
-    return true;
 }
 
 void RecordReader::FinishInput()
@@ -406,8 +389,9 @@ void RecordReader::FinishInput()
             if (!unclosed) unclosed = error;
         }
     }
-    bool split = false;
-    for (const auto& records : candidateRecords_) split = split || (!records.empty() && records.front().Fields.size() >= 2);
+    const bool split = std::any_of(candidateRecords_.begin(), candidateRecords_.end(), [](const std::vector<Record>& records) {
+        return !records.empty() && records.front().Fields.size() >= 2;
+    });
     if (!split && unclosed) throw *unclosed;  // the quote of the only reading that may split the header
     Decide(true);
 }

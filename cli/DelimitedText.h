@@ -80,7 +80,8 @@ public:
     RecordParser(char delimiter, long firstLine, bool afterCr);
     // Appends the records the text ends. Throws RecordTooLong.
     void Feed(std::string_view text, std::vector<Record>& ended);
-    // The record the input ends without a line break. Throws UnclosedQuote.
+    // The record the input ends without a line break; the parser is done then.
+    // Throws UnclosedQuote.
     std::optional<Record> Finish();
     char Delimiter() const { return delimiter_; }
     bool InQuotes() const { return state_ == State::Quoted; }
@@ -118,9 +119,10 @@ public:
 
 private:
     bool Advance();  // reads and handles one piece of input; false at the end
+    bool SepLineTold() const;
     void Handle(std::string_view text);
     void FeedCandidates(std::string_view text);
-    bool Decide(bool atEnd);
+    void Decide(bool atEnd);
     void FinishInput();
 
     ReadFunction read_;

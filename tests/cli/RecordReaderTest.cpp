@@ -90,9 +90,13 @@ INSTANTIATE_TEST_SUITE_P(Texts, RecordReaderTest, testing::Combine(testing::Valu
                {{1, {"Spule 3/4\"", "f_kHz", "notch_dB"}}, {2, {"1", "2", "3"}}}},
     ReaderCase{"QuotedLineBreakInTheHeader", "\"x\ny\";p;q\n1;2;3\n", ';', {{1, {"x\ny", "p", "q"}}, {3, {"1", "2", "3"}}}},
     ReaderCase{"QuotedLineBreakAfterADelimiter", "a;\"x\ny\";b\n1;2;3\n", ';', {{1, {"a", "x\ny", "b"}}, {3, {"1", "2", "3"}}}},
+    ReaderCase{"TwoFieldsBeatAnOpenQuote", "a,b;\"c\nd;e\"\n1,2\n", ',', {{1, {"a", "b;\"c"}}, {2, {"d;e\""}}, {3, {"1", "2"}}}},
+    ReaderCase{"AQuoteOpenAtTheEndLosesToAHeaderThatSplits", "a,\"b;c", ';', {{1, {"a,\"b", "c"}}}},
+    ReaderCase{"TabHeaderWithoutALineBreak", "a\tb", '\t', {{1, {"a", "b"}}}},
     ReaderCase{"AHeaderThatSplitsBeatsAnOpenQuote", "a;\"b,c,d\n1,2,3\n", ',', {{1, {"a;\"b", "c", "d"}}, {2, {"1", "2", "3"}}}},
     // Lines before the header.
     ReaderCase{"SkipLines", "Messreihe 3\r\n\r\n\"a\nb;c\";x\ny;z\n1;2\n", ';', {{4, {"b", "c\"", "x"}}, {5, {"y", "z"}}, {6, {"1", "2"}}}, TextEncoding::Utf8, 3},
+    ReaderCase{"SkipLinesEndedByCrLfThenLf", "Titel\r\n\na;b\n1;2\n", ';', {{3, {"a", "b"}}, {4, {"1", "2"}}}, TextEncoding::Utf8, 2},
     ReaderCase{"SkipLinesPastTheEnd", "a;b\n", ',', {}, TextEncoding::Utf8, 5},
     // Encodings.
     ReaderCase{"Utf16BigEndian", testinput::Utf16(u"a\u20AC;b\n\u00E4;\u4E2D", true), ';', {{1, {"a\u20AC", "b"}}, {2, {"\u00E4", "\u4E2D"}}}, TextEncoding::Utf16Be},
@@ -106,6 +110,11 @@ INSTANTIATE_TEST_SUITE_P(Texts, RecordReaderTest, testing::Combine(testing::Valu
     ReaderCase{"Utf8CutAtTheEnd", "a;b\n1;\xE2\x82", ';', {{1, {"a", "b"}}, {2, {"1", "\u00E2\u201A"}}}, W1252},
     ReaderCase{"Utf8FourBytes", "a;\xF0\x9F\x98\x80\n", ';', {{1, {"a", "\U0001F600"}}}},
     ReaderCase{"Utf8Bom", "\xEF\xBB\xBF" "a;b\n", ';', {{1, {"a", "b"}}}},
+    // Too short for a byte-order mark: read as it is when the input ends.
+    ReaderCase{"OneByte", "a", ',', {{1, {"a"}}}},
+    ReaderCase{"TwoBytesWindows1252", "\xB0" "C", ',', {{1, {"\u00B0C"}}}, W1252},
+    ReaderCase{"TwoBytesUtf8", "\xC3\xA4", ',', {{1, {"\u00E4"}}}},
+    ReaderCase{"Utf16ByteOrderMarkAndAnOddByte", "\xFF\xFE" "a", ',', {{1, {kReplacement}}}, TextEncoding::Utf16Le},
     ReaderCase{"Surrogate", "a;\xED\xA0\x80\n", ';', {{1, {"a", "\u00ED\u00A0\u20AC"}}}, W1252},
     ReaderCase{"Overlong", "a;\xC0\xAF\xE0\x80\xAF\n", ';', {{1, {"a", "\u00C0\u00AF\u00E0\u20AC\u00AF"}}}, W1252},
     ReaderCase{"BeyondUnicode", "a;\xF4\x90\x80\x80\n", ';', {{1, {"a", "\u00F4\u0090\u20AC\u20AC"}}}, W1252}),
@@ -232,17 +241,22 @@ TEST(RecordReader, ReportsAQuoteTheHeaderNeverCloses)
 // asks for no more than the text that holds them.
 TEST(RecordReader, GivesTheFirstRowsBeforeTheInputEnds)
 {
-    for (const std::string text : {"Spule 3/4\";f_kHz\n7100;40\n", "a\tb\n1\t2\r\n", "sep=;\na;b\n1;2\n"}) {
-        bool sent = false;
-        RecordReader reader([&](char* buffer, std::size_t size) -> std::size_t {
+    const auto terminal = [](const std::string& text) {
+        return [&text, sent = false](char* buffer, std::size_t size) mutable -> std::size_t {
             if (sent) throw std::runtime_error("read on");  // a terminal that waits for more
             sent = true;
             std::copy_n(text.begin(), std::min(size, text.size()), buffer);
             return text.size();
-        });
+        };
+    };
+    for (const std::string text : {"Spule 3/4\";f_kHz\n7100;40\n", "a\tb\n1\t2\r\n", "sep=;\na;b\n1;2\n", "a\n1\n", "a;b\n1\n"}) {
+        RecordReader reader(terminal(text));
         ASSERT_TRUE(reader.Next()) << text;
         ASSERT_TRUE(reader.Next()) << text;
     }
+    const std::string sepLine = "sep=;\n";  // enough to tell the delimiter
+    RecordReader reader(terminal(sepLine));
+    EXPECT_EQ(reader.Delimiter(), ';');
 }
 
 // Once the input has ended it is not read again: on a terminal another read
@@ -298,6 +312,47 @@ TEST(RecordReader, LimitsTheSizeOfEachRowNotOfAllRows)
         ADD_FAILURE() << "no error";
     } catch (const cli::RecordTooLong& error) {
         EXPECT_EQ(error.Line, 2);
+    }
+}
+
+// The limit is 16 MiB as held, whichever row it is: a row that long is read,
+// one byte more is refused. Each read here ends just before the row's line
+// break, where the reader looks at what it holds.
+TEST(RecordReader, ReadsARowOfExactlyTheLimit)
+{
+    for (const std::size_t length : {cli::kMaxRecordBytes, cli::kMaxRecordBytes + 1}) {
+        std::size_t sent = 0;  // of the second row's bytes
+        bool header = false, lineBreak = false;
+        RecordReader reader([&](char* buffer, std::size_t size) -> std::size_t {
+            if (!header) {
+                header = true;
+                std::copy_n("a\n", 2, buffer);
+                return 2;
+            }
+            if (sent < length) {
+                const std::size_t n = std::min(size, length - sent);
+                std::fill_n(buffer, n, 'x');
+                sent += n;
+                return n;
+            }
+            if (lineBreak) return 0;
+            lineBreak = true;
+            buffer[0] = '\n';
+            return 1;
+        });
+        ASSERT_TRUE(reader.Next());
+        if (length == cli::kMaxRecordBytes) {
+            const auto row = reader.Next();
+            ASSERT_TRUE(row);
+            EXPECT_EQ(row->Fields.at(0).size(), length);
+            continue;
+        }
+        try {
+            reader.Next();
+            ADD_FAILURE() << "no error";
+        } catch (const cli::RecordTooLong& error) {
+            EXPECT_EQ(error.Line, 2);
+        }
     }
 }
 
