@@ -8,7 +8,6 @@
 #include <algorithm>
 
 namespace cli {
-namespace {
 
 const char* ErrorToken(measure::TErrorKind kind)
 {
@@ -21,6 +20,8 @@ const char* ErrorToken(measure::TErrorKind kind)
     }
     return "";
 }
+
+namespace {
 
 measure::TRecalcInput InputOf(const Measurement& m, const std::string& separator)
 {
@@ -43,14 +44,14 @@ std::string NotANotch(const std::string& text)
     return message;
 }
 
+} // namespace
+
 void Fail(Row& row, std::string token, std::string message)
 {
     row.Failed = true;
     row[Col("error")] = std::move(token);
     row[Col("message")] = std::move(message);
 }
-
-} // namespace
 
 std::optional<measure::TCircuit> CircuitOf(std::string_view text)
 {

@@ -107,4 +107,10 @@ void ReadNumbers(Measurement& m, NumberReader& numbers);
 // result and (with a notch error) notch-range columns; carries the rest.
 Row Compute(const Measurement& measurement, char decimal, std::optional<measure::Extended> notchError);
 
+// The error column's token of an arithmetic error ("overflow", ...).
+const char* ErrorToken(measure::TErrorKind kind);
+
+// Ends the row in an error: its token and message, and the row fails.
+void Fail(Row& row, std::string token, std::string message);
+
 } // namespace cli

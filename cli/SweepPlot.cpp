@@ -1,11 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SweepPlot.h"
 
+#include "OutputFile.h"
 #include "SweepPicture.h"
-
-#include <filesystem>
-#include <fstream>
-#include <system_error>
 
 namespace cli {
 
@@ -17,17 +14,18 @@ void WritePlot(const std::string& plotFile, const std::string& sweepFile, const 
                                 + cell(Col("Q_bandwidth")) + " ± " + cell(Col("Q_bandwidth_uncertainty"))
                                 + " (from the notch's shape)";
     const std::string svg = sweep::NotchPictureSvg(*row.Sweep, *row.Notch, sweepFile, caption);
-
-    const std::string part = plotFile + ".part";
-    std::ofstream out(part, std::ios::binary);
-    out << svg;
-    out.close();
-    std::error_code error;
-    if (out) std::filesystem::rename(part, plotFile, error);
-    if (!out || error) {
-        std::filesystem::remove(part, error);
-        throw UsageError("--plot: " + plotFile + ": cannot be written");
+    try {
+        sweep::WriteFileWhole(plotFile, svg);
+    } catch (const sweep::WriteError& error) {
+        throw UsageError(std::string("--plot: ") + error.what());
     }
+}
+
+void RefusePlotOverInput(const std::string& plotFile, const std::vector<std::string>& inputs)
+{
+    if (const std::string* input = sweep::SameFileAs(plotFile, inputs))
+        throw UsageError("--plot: " + plotFile + " is the sweep file " + *input
+                         + ": the picture would replace the measurement (did you mean a name ending in .svg?)");
 }
 
 } // namespace cli

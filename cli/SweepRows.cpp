@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SweepRows.h"
 
+#include "MeasureErrors.h"
 #include "NotchFormulas.h"
 #include "SweepErrors.h"
 #include "SweepFile.h"
@@ -9,6 +10,23 @@
 
 namespace cli {
 namespace {
+
+// A fitted value's text, or, when it is beyond what the arithmetic can show
+// (an f0 of 1e-300 Hz, a Z of 1e308 Ω), nothing and the row's error, as a
+// single measurement that overflows gets; the column names the place.
+template <typename Format>
+std::optional<std::string> FittedText(Row& row, Column column, Format format)
+{
+    try {
+        return format();
+    } catch (const measure::EMeasureError& error) {
+        if (!row[Col("error")])
+            Fail(row, ErrorToken(error.Kind()),
+                 measure::WithClosingFullStop(error.Message()) + " (" + std::string(kColumns[column].Name) + ")");
+        row.Failed = true;
+        return std::nullopt;
+    }
+}
 
 // The circuit that gives the fitted notch with the row's Z: C and L, so that a
 // wrong typed component or Z shows beside the typed one.
@@ -24,8 +42,8 @@ void PutFittedComponents(Row& row, const sweep::NotchFit& fit, const Measurement
     const sweep::Fixture fixture =
         m.Circuit == measure::TCircuit::ccParallel ? sweep::Fixture::Parallel : sweep::Fixture::Series;
     const sweep::Components fitted = sweep::ComponentsOf(fit, fixture, static_cast<double>(z));
-    row[Col("C_fit_pF")] = measure::PicofaradText(fitted.CapacitanceF, separator);
-    row[Col("L_fit_uH")] = measure::MicrohenryText(fitted.InductanceH, separator);
+    row[Col("C_fit_pF")] = FittedText(row, Col("C_fit_pF"), [&] { return measure::PicofaradText(fitted.CapacitanceF, separator); });
+    row[Col("L_fit_uH")] = FittedText(row, Col("L_fit_uH"), [&] { return measure::MicrohenryText(fitted.InductanceH, separator); });
 }
 
 } // namespace

@@ -76,6 +76,18 @@ ReadFunction OpenInput(const std::string& file)
     };
 }
 
+bool IsStandardOutputFile(const std::string& path)
+{
+#ifdef _WIN32
+    (void)path;
+    return false;  // Windows has no name for a program's standard output
+#else
+    struct stat output {}, named {};
+    return ::fstat(1, &output) == 0 && S_ISREG(output.st_mode) && ::stat(path.c_str(), &named) == 0
+           && named.st_dev == output.st_dev && named.st_ino == output.st_ino;
+#endif
+}
+
 void StandardOutput::Write(std::string_view text)
 {
     buffer_.append(text);

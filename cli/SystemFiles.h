@@ -19,6 +19,11 @@ void PrepareStandardStreams();
 // file and the system's reason when it cannot be opened or read, or is a folder.
 ReadFunction OpenInput(const std::string& file);
 
+// Whether path is the regular file standard output goes to (a shell's
+// "> rows.csv" seen as /dev/stdout, say): a picture written there would
+// replace or overwrite the rows.
+bool IsStandardOutputFile(const std::string& path);
+
 // Standard output, buffered; a failed write throws OutputError with the system's reason.
 class StandardOutput : public Sink {
 public:

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <new>
 
 namespace {
 
@@ -81,7 +82,7 @@ int RunBatch(const cli::Invocation& call, cli::StandardOutput& output)
     return Status(anyFailed);
 }
 
-int RunSweep(const cli::Invocation& call, cli::Sink& output)
+int RunSweep(const cli::Invocation& call, cli::StandardOutput& output)
 {
     cli::SweepOptions options;
     options.Decimal = call.Separator.value_or('.');
@@ -91,14 +92,28 @@ int RunSweep(const cli::Invocation& call, cli::Sink& output)
                         : call.Given.Reference == "fit" ? sweep::Reference::Fit
                                                         : sweep::Reference::Through;
     options.Transmission = call.Given.Transmission;
+    if (!call.Given.Plot.empty()) {
+        cli::RefusePlotOverInput(call.Given.Plot, call.Given.Sweeps);
+        if (cli::IsStandardOutputFile(call.Given.Plot))
+            throw cli::UsageError("--plot: " + call.Given.Plot
+                                  + " is the file the rows go to: the picture would replace them");
+    }
     const cli::Schema schema = cli::Schema::Sweep(call.NotchError.has_value());
     cli::RowWriter writer(output, call.Format, schema.Names());
     bool anyFailed = false;
     for (const std::string& file : call.Given.Sweeps) {
         cli::SweepResult result = cli::ComputeSweep(file, options);
         anyFailed = anyFailed || result.Cells.Failed;
-        if (!call.Given.Plot.empty()) cli::WritePlot(call.Given.Plot, file, result);
-        writer.Write(schema.CellsOf(std::move(result.Cells)));
+        writer.Write(schema.CellsOf(cli::Row(result.Cells)));  // the plot's caption reads the row too
+        if (!call.Given.Plot.empty()) {
+            try {
+                output.Flush();  // a plot into the same pipe follows the rows before it
+                cli::WritePlot(call.Given.Plot, file, result);
+            } catch (const cli::UsageError&) {
+                writer.Finish();  // the row stays; the lost picture fails the run
+                throw;
+            }
+        }
     }
     writer.Finish();
     return Status(anyFailed);
@@ -134,5 +149,10 @@ int main(int argc, char* argv[])
         return Refuse(error.what());
     } catch (const cli::OutputError& error) {
         return Refuse(std::string("cannot write the output: ") + error.what());
+    } catch (const std::bad_alloc&) {
+        return Refuse("out of memory: the input needs more memory than the system gives (a smaller batch, or "
+                      "--format csv, which holds no rows, may fit)");
+    } catch (const std::exception& error) {  // a fault of ours: said, never an abort
+        return Refuse(std::string("internal error: ") + error.what());
     }
 }

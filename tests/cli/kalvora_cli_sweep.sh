@@ -129,10 +129,18 @@ expect_usage_error() {  # NAME PATTERN ARGS...
   if [ "$got" = 2 ] && [ ! -s out ] && [ "$(clean err | grep -c .)" = 1 ] && clean err | grep -qE "$pattern"; then pass; else fail "$name (status $got)"; fi
 }
 expect_usage_error "a plot of two files" "one --sweep file, not 2" --sweep worked.s2p flat.s2p --capacitance 1 --plot two.svg
-expect_usage_error "a plot without a notch" "no notch to draw: flat.s2p: no point" --sweep flat.s2p --capacitance 1 --plot flat.svg
-expect_usage_error "a plot that cannot be written" "no-such-folder/n.svg: cannot be written" --sweep worked.s2p --capacitance 1 --plot no-such-folder/n.svg
+# A plot that fails fails the run; the row it was drawn from is shown all the same.
+expect_plot_error() {  # NAME PATTERN ARGS...
+  local name=$1 pattern=$2
+  shift 2
+  run --format csv "$@"
+  local got=$?
+  if [ "$got" = 2 ] && [ "$(clean out | wc -l)" = 2 ] && [ "$(clean err | grep -c .)" = 1 ] && clean err | grep -qE "$pattern"; then pass; else fail "$name (status $got)"; fi
+}
+expect_plot_error "a plot without a notch" "no notch to draw: flat.s2p: no point" --sweep flat.s2p --capacitance 1 --plot flat.svg
+expect_plot_error "a plot that cannot be written" "no-such-folder/n.svg: cannot create a file in its folder: No such file or directory$" --sweep worked.s2p --capacitance 1 --plot no-such-folder/n.svg
 mkdir -p a-folder
-expect_usage_error "a plot onto a folder" "a-folder: cannot be written" --sweep worked.s2p --capacitance 1 --plot a-folder
+expect_plot_error "a plot onto a folder" "a-folder: cannot be written: Is a directory$" --sweep worked.s2p --capacitance 1 --plot a-folder
 [ ! -e a-folder.part ] && pass || fail "a plot that cannot be put in place leaves its part behind"
 expect_usage_error "a sweep with a frequency" "^kalvora-cli: --frequency does not go with --sweep \\(it goes with one measurement\\)$" --sweep worked.s2p --capacitance 1 --frequency 7100
 expect_usage_error "a sweep without C or L" "^kalvora-cli: --sweep needs --capacitance or --inductance$" --sweep worked.s2p
