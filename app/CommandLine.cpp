@@ -3,6 +3,7 @@
 
 #include "KalvoraVersion.h"
 #include "SweepDrop.h"
+#include "SystemPaths.h"
 #include "TForm10.h"
 
 #include <QCommandLineParser>
@@ -13,6 +14,8 @@
 #include <QWindow>
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -46,7 +49,7 @@ TCommandLine Refuse(const QString& error)
 // opens the file once that event has been handled.
 class TOpenOnceShown : public QObject {
 public:
-    TOpenOnceShown(TForm10* form, QString file) : QObject(form), FForm(form), FFile(std::move(file))
+    TOpenOnceShown(TForm10* form, QByteArray file) : QObject(form), FForm(form), FFile(std::move(file))
     {
         if (form->isActiveWindow() || (form->windowHandle() && form->windowHandle()->isExposed())) {
             Open();
@@ -75,9 +78,32 @@ private:
     }
 
     TForm10* const FForm;
-    const QString FFile;
+    const QByteArray FFile;
     bool FOpening = false;
 };
+
+// The file argument's own bytes, made absolute: a name that is not text in
+// the user's encoding must still open the file (QString would replace its
+// bytes). The argument is the last of argv that reads as the parsed name.
+QByteArray AbsoluteSystemPath(const QString& parsed, int argc, char* argv[])
+{
+#ifdef Q_OS_WIN
+    (void)argc;
+    (void)argv;
+    return SystemPathOf(QFileInfo(parsed).absoluteFilePath());
+#else
+    QByteArray bytes = SystemPathOf(parsed);
+    for (int i = argc - 1; i > 0; --i)
+        if (QString::fromLocal8Bit(argv[i]) == parsed) {
+            bytes = argv[i];
+            break;
+        }
+    if (bytes.startsWith('/')) return bytes;
+    std::error_code error;
+    const std::string folder = std::filesystem::current_path(error).native();
+    return error ? bytes : QByteArray::fromStdString(folder) + '/' + bytes;
+#endif
+}
 
 } // namespace
 
@@ -123,10 +149,10 @@ TCommandLine ReadCommandLine(int argc, char* argv[])
     }
     if (files.isEmpty()) return {};  // only Qt's options: the application object takes them
     if (files.front().isEmpty()) return Refuse(QStringLiteral("an empty file name"));
-    return {std::nullopt, QFileInfo(files.front()).absoluteFilePath()};
+    return {std::nullopt, AbsoluteSystemPath(files.front(), argc, argv)};
 }
 
-void OpenSweepOnceShown(TForm10* form, const QString& file)
+void OpenSweepOnceShown(TForm10* form, const QByteArray& file)
 {
     new TOpenOnceShown(form, file);  // the window owns it; it goes once it has opened the file
 }

@@ -6,7 +6,7 @@
 // exit status 2, and no window.
 #pragma once
 
-#include <QString>
+#include <QByteArray>
 
 #include <optional>
 
@@ -14,7 +14,8 @@ class TForm10;
 
 struct TCommandLine {
     std::optional<int> ExitStatus;  // the program ends here with this status
-    QString SweepFile;              // a Touchstone file to open in the window, or none
+    QByteArray SweepFile;           // a Touchstone file to open in the window, as the system spells
+                                    // its absolute name (SystemPaths.h), or none
 };
 
 // Runs before the application exists (or beside one that does).
@@ -23,4 +24,4 @@ TCommandLine ReadCommandLine(int argc, char* argv[]);
 // Opens the sweep file named on the command line as if it had been dropped
 // onto the window, once the window is on the screen with its first results:
 // a bad file is reported over the window, as a bad dropped file is.
-void OpenSweepOnceShown(TForm10* form, const QString& file);
+void OpenSweepOnceShown(TForm10* form, const QByteArray& file);

@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SweepDrop.h"
 
-#include "NotchFit.h"
-#include "SweepErrors.h"
-#include "SweepFile.h"
+#include "MeasureErrors.h"
+#include "SweepLoader.h"
 #include "SweepTexts.h"
 #include "SweepWindow.h"
+#include "SystemPaths.h"
 #include "TForm10.h"
-#include "Touchstone.h"
 
 #include <QDropEvent>
 #include <QFile>
@@ -16,6 +15,8 @@
 #include <QScopedValueRollback>
 #include <QTimer>
 #include <QUrl>
+
+#include <chrono>
 
 namespace {
 
@@ -67,52 +68,12 @@ private:
 
 QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
-// Why the file gives no notch, in the window's language; the file's name is
-// the part a report may shorten.
-TReportText ReportOf(const QString& name, const sweep::SweepError& error)
-{
-    const QString line = error.Line() > 0 ? QStringLiteral(" (Zeile %1)").arg(error.Line()) : QString();
-    switch (error.Kind()) {
-    case sweep::SweepErrorKind::NoNotch:
-        return {QStringLiteral("„"), name,
-                QStringLiteral("“ enthält keine Kerbe: Der Sweep fällt nirgends deutlich unter den Bezugspegel und "
-                               "steigt wieder an.")};
-    case sweep::SweepErrorKind::Peak:
-        return {QStringLiteral("„"), name,
-                QStringLiteral("“ enthält keine Kerbe, sondern eine Spitze: Der Sweep steigt zwischen seinen Enden um "
-                               "mehr als 3 dB über beide an.")};
-    case sweep::SweepErrorKind::NotchOutsideSweep:
-        return {QStringLiteral("„"), name,
-                QStringLiteral("“: Die Kerbe liegt nicht ganz im Sweep, sie steigt nicht auf beiden Seiten wieder an.")};
-    case sweep::SweepErrorKind::NotOneNotch:
-        return {QStringLiteral("„"), name,
-                QStringLiteral("“ zeigt nicht genau eine Kerbe: Die Messpunkte folgen keiner einzelnen Kerbe (")
-                    + FromUtf8(error.Reason()) + QStringLiteral(").")};
-    case sweep::SweepErrorKind::BadSweep: break;
-    }
-    return {QStringLiteral("„"), name,
-            QStringLiteral("“ ist keine lesbare Touchstone-Datei mit S21") + line + QStringLiteral(": ")
-                + FromUtf8(error.Reason()) + QStringLiteral(".")};
-}
-
-// A file that cannot be read at all, with the system's reason.
-TReportText UnreadableReportOf(const QString& name, const sweep::SweepError& error)
-{
-    std::string_view reason = error.Reason();
-    if (reason.starts_with(sweep::kCannotBeRead)) reason.remove_prefix(sweep::kCannotBeRead.size());
-    return {QStringLiteral("„"), name, QStringLiteral("“ lässt sich nicht lesen: ") + FromUtf8(reason) + QStringLiteral(".")};
-}
-
-// The path as the system names the file: its bytes on Unix, UTF-8 where the
-// sweep reader opens it by a wide name (Windows).
-std::string SystemPath(const QString& path)
-{
-#ifdef Q_OS_WIN
-    return path.toStdString();
-#else
-    return QFile::encodeName(path).toStdString();
-#endif
-}
+// A file that is read in a moment shows its results at once; one that takes
+// longer than this (hundreds of thousands of points, a slow disk) shows the
+// sweep's window saying so meanwhile.
+constexpr std::chrono::milliseconds kShowReadingAfter{200};
+// How soon a result that came while a box was open is tried again.
+constexpr std::chrono::milliseconds kAfterTheBox{50};
 
 } // namespace
 
@@ -124,53 +85,72 @@ void AcceptSweepDrops(TForm10* form)
     for (TAEdit* field : form->findChildren<TAEdit*>()) field->installEventFilter(filter);
 }
 
-void OpenSweepFile(TForm10* form, const QString& path) { form->SweepDropped({QUrl::fromLocalFile(path)}); }
+void OpenSweepFile(TForm10* form, const QByteArray& systemPath) { form->OpenSweep(systemPath); }
 
 void TForm10::SweepDropped(const QList<QUrl>& files)
 {
     if (FInRecalculation) return;  // a box of the window is open: one thing at a time
+    if (files.size() != 1) {
+        const QScopedValueRollback<bool> guard(FInRecalculation, true);
+        ShowErrorReport(this, {QStringLiteral("Bitte nur eine Touchstone-Datei ablegen, nicht "),
+                               QString::number(files.size()), QStringLiteral(".")});
+        SettleFocusAfterBox(nullptr);  // no focus was moving: it stays where it was
+        return;
+    }
+    OpenSweep(SystemPathOf(files.front().toLocalFile()));
+}
+
+void TForm10::OpenSweep(const QByteArray& systemPath)
+{
+    const QString path = ShownPathOf(systemPath);
+    const QString name = QFileInfo(path).fileName();
+    if (FSweepLoader == nullptr) {
+        FSweepLoader = new TSweepLoader(this);
+        FShowReading = new QTimer(this);
+        FShowReading->setSingleShot(true);
+    }
+    FShowReading->disconnect();
+    connect(FShowReading, &QTimer::timeout, this, [this, name] { SweepWindow()->ShowReading(name); });
+    FShowReading->start(kShowReadingAfter);
+    FSweepLoader->Load(systemPath.toStdString(), name,
+                       [this, path](TSweepLoaded loaded) { SweepLoaded(path, std::move(loaded)); });
+}
+
+void TForm10::SweepLoaded(const QString& path, TSweepLoaded loaded)
+{
+    if (FInRecalculation) {  // a box is open: the result waits until it has closed
+        QTimer::singleShot(kAfterTheBox, this, [this, path, loaded = std::move(loaded)]() mutable {
+            if (!FSweepLoader->Busy()) SweepLoaded(path, std::move(loaded));
+        });
+        return;
+    }
+    FShowReading->stop();
     const auto report = [this](const TReportText& text) {
+        if (FSweepWindow != nullptr) FSweepWindow->ReadingFailed();
         const QScopedValueRollback<bool> guard(FInRecalculation, true);
         ShowErrorReport(this, text);
         SettleFocusAfterBox(nullptr);  // no focus was moving: it stays where it was
     };
+    if (!loaded.Sweep || !loaded.Fit) {
+        report(loaded.Report);
+        return;
+    }
+    const QString name = QFileInfo(path).fileName();
     try {
-        if (files.size() != 1) {
-            report({QStringLiteral("Bitte nur eine Touchstone-Datei ablegen, nicht "), QString::number(files.size()),
-                    QStringLiteral(".")});
-            return;
-        }
-        const QString path = files.front().toLocalFile();
-        const QString name = QFileInfo(path).fileName();
-        const std::string fileName = name.toStdString();
-        std::string bytes;
-        try {
-            bytes = sweep::ReadSweepFile(SystemPath(path), fileName);
-        } catch (const sweep::SweepError& error) {
-            report(UnreadableReportOf(name, error));
-            return;
-        }
-        try {
-            const sweep::Sweep sweep = sweep::ReadTouchstone(bytes, fileName, {.Transmission = true});
-            const sweep::NotchFit fit = sweep::FitNotch(sweep, sweep::Reference::Through, fileName);
-            const std::string separator = FDecimalSeparator.toStdString();
-            Field(measure::fdFrequency)->setText(FromUtf8(sweep::FrequencyKhzText(fit, separator)));
-            Field(measure::fdNotch)->setText(FromUtf8(sweep::DepthDbText(fit, separator)));
-            // Z as kalvora-cli takes it: the file's reference resistance, which the user may then change.
-            Field(measure::fdImpedance)->setText(FromUtf8(sweep::ShortestText(sweep.ReferenceOhm, separator)));
-            ShowSweepWindow(path, sweep, fit);
-        } catch (const sweep::SweepError& error) {
-            report(ReportOf(name, error));
-            return;
-        }
+        const std::string separator = FDecimalSeparator.toStdString();
+        Field(measure::fdFrequency)->setText(FromUtf8(sweep::FrequencyKhzText(*loaded.Fit, separator)));
+        Field(measure::fdNotch)->setText(FromUtf8(sweep::DepthDbText(*loaded.Fit, separator)));
+        // Z as kalvora-cli takes it: the file's reference resistance, which the user may then change.
+        Field(measure::fdImpedance)->setText(FromUtf8(sweep::ShortestText(loaded.Sweep->ReferenceOhm, separator)));
+        SweepWindow()->ShowSweep(path, *loaded.Sweep, *loaded.Fit);
         AEditExit(this);
     } catch (const std::exception& error) {  // no exception may unwind through Qt
-        report({{}, {}, FromUtf8(measure::WithClosingFullStop(error.what()))});
+        report({QStringLiteral("„"), name, QStringLiteral("“: ") + FromUtf8(measure::WithClosingFullStop(error.what()))});
     }
 }
 
-void TForm10::ShowSweepWindow(const QString& path, const sweep::Sweep& sweep, const sweep::NotchFit& fit)
+TSweepWindow* TForm10::SweepWindow()
 {
     if (FSweepWindow == nullptr) FSweepWindow = new TSweepWindow(this, [this] { return CurrentInput(); });
-    FSweepWindow->ShowSweep(path, sweep, fit);
+    return FSweepWindow;
 }

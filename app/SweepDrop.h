@@ -4,9 +4,10 @@
 // reference resistance fills Z (as kalvora-cli takes it), the window
 // recalculates as when a field is left, and the sweep's own window shows the
 // notch and its fit (SweepWindow.h). A 1-port file is a transmission trace.
+// The file is read and fitted off the window's thread (SweepLoader.h).
 #pragma once
 
-#include <QString>
+#include <QByteArray>
 
 class TForm10;
 
@@ -16,5 +17,6 @@ class TForm10;
 // drag has ended.
 void AcceptSweepDrops(TForm10* form);
 
-// Opens the file as if it had been dropped onto the window.
-void OpenSweepFile(TForm10* form, const QString& path);
+// Opens the file as if it had been dropped onto the window; its name as the
+// system spells it (its bytes on Unix, which need not be UTF-8; UTF-8 on Windows).
+void OpenSweepFile(TForm10* form, const QByteArray& systemPath);

@@ -3,10 +3,14 @@
 
 #include "ErrorReport.h"
 #include "FixedWindow.h"
+#include "MeasureErrors.h"
+#include "OutputFile.h"
 #include "SweepPicture.h"
 #include "SweepTexts.h"
+#include "SystemPaths.h"
 
 #include <QBoxLayout>
+#include <QBuffer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -16,11 +20,11 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QSvgRenderer>
 
 #include <chrono>
+#include <new>
 #include <cmath>
 
 namespace {
@@ -130,6 +134,7 @@ TSweepWindow::TSweepWindow(QWidget* calculator, TCalculatorState state)
                    | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     SetUpFixedWindow(this);
 
+    FSaveButtons = {savePicture, saveRow};
     connect(savePicture, &QPushButton::clicked, this, &TSweepWindow::SavePicture);
     connect(saveRow, &QPushButton::clicked, this, &TSweepWindow::SaveRow);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
@@ -151,14 +156,53 @@ QLabel* TSweepWindow::AddValue(QGridLayout* grid, const QString& label, const ch
     return value;
 }
 
+void TSweepWindow::ShowTitle()
+{
+    setWindowTitle(QStringLiteral("Sweep „%1“").arg(ShortenedInTheMiddle(QFileInfo(FPath).fileName(), kLongestTitleName)));
+}
+
+void TSweepWindow::SetValues(const QString& text)
+{
+    for (QLabel* value : {FFrequency, FDepth, FQ, FCircuitQ, FCapacitance, FInductance, FResidual}) SetValue(value, text);
+}
+
+void TSweepWindow::ShowReading(const QString& name)
+{
+    FReading = true;
+    setWindowTitle(QStringLiteral("Sweep „%1“").arg(ShortenedInTheMiddle(name, kLongestTitleName)));
+    FPicture->SetSvg({});
+    SetValues(QStringLiteral("–"));
+    FVerdict->setText(QStringLiteral("„%1“ wird gelesen …").arg(ShortenedInTheMiddle(name, kLongestTitleName)));
+    for (QWidget* button : FSaveButtons) button->setEnabled(false);
+    if (!isVisible()) PlaceBesideCalculator();
+    if (FCalculator->isActiveWindow()) FHandBackActivation.setRemainingTime(kHandBackWithin);
+    show();
+}
+
+void TSweepWindow::ReadingFailed()
+{
+    if (!FReading) return;
+    FReading = false;
+    for (QWidget* button : FSaveButtons) button->setEnabled(true);
+    if (FPath.isEmpty()) {
+        hide();
+        return;
+    }
+    ShowTitle();
+    FPicture->SetSvg(FSvg);
+    FollowCalculator();
+}
+
 void TSweepWindow::ShowSweep(const QString& path, const sweep::Sweep& sweep, const sweep::NotchFit& fit)
 {
-    FPath = path;
-    FFit = fit;
+    FReading = false;
+    for (QWidget* button : FSaveButtons) button->setEnabled(true);
     const QString name = QFileInfo(path).fileName();
-    setWindowTitle(QStringLiteral("Sweep „%1“").arg(ShortenedInTheMiddle(name, kLongestTitleName)));
     const std::string q = sweep::QText(fit.Q, ".") + " ± " + sweep::QText(fit.QHalfWidth95, ".");
     FSvg = sweep::NotchPictureSvg(sweep, fit, QFile::encodeName(name).toStdString(), "Q " + q + " from the notch's shape");
+    FPath = path;
+    FFit = fit;
+    ShowTitle();
     FPicture->SetSvg(FSvg);
     FollowCalculator();
     if (!isVisible()) PlaceBesideCalculator();
@@ -173,7 +217,7 @@ void TSweepWindow::ShowSweep(const QString& path, const sweep::Sweep& sweep, con
 
 void TSweepWindow::FollowCalculator()
 {
-    if (FPath.isEmpty()) return;
+    if (FPath.isEmpty() || FReading) return;
     measure::TRecalcInput input = FState();
     FSeparator = FromUtf8(input.Separator);
     const std::string& separator = input.Separator;
@@ -201,8 +245,16 @@ void TSweepWindow::FollowCalculator()
         const sweep::Fixture fixture =
             input.Circuit == measure::TCircuit::ccParallel ? sweep::Fixture::Parallel : sweep::Fixture::Series;
         const sweep::Components fitted = sweep::ComponentsOf(FFit, fixture, values.ZOhm);
-        fittedC = FromUtf8(measure::PicofaradText(fitted.CapacitanceF, separator));
-        fittedL = FromUtf8(measure::MicrohenryText(fitted.InductanceH, separator));
+        // A value beyond what the arithmetic shows (an extreme Z or f0) stays "–".
+        const auto text = [](auto format) {
+            try {
+                return FromUtf8(format());
+            } catch (const measure::EMeasureError&) {
+                return QStringLiteral("–");
+            }
+        };
+        fittedC = text([&] { return measure::PicofaradText(fitted.CapacitanceF, separator); });
+        fittedL = text([&] { return measure::MicrohenryText(fitted.InductanceH, separator); });
     }
     const QString qlc = circuitQ ? FromUtf8(*outcome.CircuitQText) : QStringLiteral("–");
 
@@ -285,21 +337,44 @@ void TSweepWindow::SavePicture()
     const QString suffix = QFileInfo(file).suffix().toLower();
     const bool png = suffix == QStringLiteral("png") || (suffix != QStringLiteral("svg") && selected == pngFilter);
     if (suffix != QStringLiteral("png") && suffix != QStringLiteral("svg")) file += png ? QStringLiteral(".png") : QStringLiteral(".svg");
-    QSaveFile out(file);
-    bool written = out.open(QIODevice::WriteOnly);
-    if (written && png) {
-        QSvgRenderer renderer(QByteArray(FSvg.data(), qsizetype(FSvg.size())));
+    QByteArray bytes(FSvg.data(), qsizetype(FSvg.size()));
+    if (png) {
+        QSvgRenderer renderer(bytes);
         QImage image(renderer.defaultSize() * 2, QImage::Format_ARGB32);
         image.fill(Qt::white);
         QPainter painter(&image);
         renderer.render(&painter);
         painter.end();
-        written = image.save(&out, "PNG");
-    } else if (written) {
-        written = out.write(FSvg.data(), qint64(FSvg.size())) == qint64(FSvg.size());
+        bytes.clear();
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (!image.save(&buffer, "PNG")) {
+            ShowErrorReport(this, {QStringLiteral("„"), file, QStringLiteral("“ lässt sich nicht schreiben: Das Bild lässt sich nicht als PNG kodieren.")});
+            return;
+        }
     }
-    if (!written || !out.commit())
-        ShowErrorReport(this, {QStringLiteral("„"), file, QStringLiteral("“ lässt sich nicht schreiben: ") + out.errorString() + QStringLiteral(".")});
+    Save(file, bytes);
+}
+
+// Written whole or not at all, never over the sweep it shows, a device in
+// place (sweep::WriteFileWhole); a failure is said with the system's reason.
+void TSweepWindow::Save(const QString& file, const QByteArray& bytes)
+{
+    const std::string target = SystemPathOf(file).toStdString();
+    if (sweep::SameFileAs(target, {SystemPathOf(FPath).toStdString()}) != nullptr) {
+        ShowErrorReport(this, {QStringLiteral("„"), file,
+                               QStringLiteral("“ ist der geöffnete Sweep selbst: Er würde überschrieben. Bitte einen "
+                                              "anderen Namen wählen.")});
+        return;
+    }
+    try {
+        sweep::WriteFileWhole(target, std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    } catch (const sweep::WriteError& error) {
+        ShowErrorReport(this, {QStringLiteral("„"), file,
+                               QStringLiteral("“ lässt sich nicht schreiben: ") + FromUtf8(error.Reason()) + QStringLiteral(".")});
+    } catch (const std::bad_alloc&) {
+        ShowErrorReport(this, {QStringLiteral("„"), file, QStringLiteral("“ lässt sich nicht schreiben: Der Speicher reicht nicht aus.")});
+    }
 }
 
 // One header line and one row, in kalvora-cli's column names, with the
@@ -327,8 +402,5 @@ void TSweepWindow::SaveRow()
     const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Werte speichern"), base + QStringLiteral(".csv"),
                                                       QStringLiteral("CSV-Datei (*.csv)"));
     if (file.isEmpty()) return;
-    QSaveFile out(file);
-    const QByteArray row = RowCsv().toUtf8();
-    if (!out.open(QIODevice::WriteOnly) || out.write(row) != row.size() || !out.commit())
-        ShowErrorReport(this, {QStringLiteral("„"), file, QStringLiteral("“ lässt sich nicht schreiben: ") + out.errorString() + QStringLiteral(".")});
+    Save(file, RowCsv().toUtf8());
 }

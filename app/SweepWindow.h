@@ -36,6 +36,11 @@ public:
 
     // Shows a newly opened sweep in place of the one shown.
     void ShowSweep(const QString& path, const sweep::Sweep& sweep, const sweep::NotchFit& fit);
+    // While a file is read and fitted: its name, "wird gelesen …", no values.
+    void ShowReading(const QString& name);
+    // The file being read gives no sweep: the one shown before comes back, or
+    // the window goes when there was none.
+    void ReadingFailed();
     // The calculator has recalculated: C, L, Z or the circuit may have changed.
     void FollowCalculator();
 
@@ -46,6 +51,9 @@ protected:
 private:
     void SavePicture();
     void SaveRow();
+    void Save(const QString& file, const QByteArray& bytes);
+    void ShowTitle();
+    void SetValues(const QString& text);
     QString RowCsv() const;
     QLabel* AddValue(QGridLayout* grid, const QString& label, const char* name);
     void PlaceBesideCalculator();
@@ -69,4 +77,6 @@ private:
     QLabel* FResidual = nullptr;
     QLabel* FCircuitQ = nullptr;
     QLabel* FVerdict = nullptr;
+    QList<QWidget*> FSaveButtons;
+    bool FReading = false;
 };

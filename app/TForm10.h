@@ -23,14 +23,17 @@
 #include "FirstRecalculation.h"
 #include "NotchFit.h"
 #include "Recalculation.h"
+#include "SweepLoader.h"
 #include "ui_TForm10.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QUrl>
 #include <QWidget>
 
 #include <functional>
 
+class QTimer;
 class TSweepWindow;
 
 class TForm10 : public QWidget, private Ui::TForm10 {
@@ -53,8 +56,10 @@ public:
     void RadioButton1Click(QObject* Sender);
     void RadioButton2Click(QObject* Sender);
     void RadioGroup1Click(QObject* Sender);
-    // A Touchstone file dropped onto the window (SweepDrop.cpp).
+    // A Touchstone file dropped onto the window, or opened by its name as the
+    // system spells it (SweepDrop.cpp).
     void SweepDropped(const QList<QUrl>& files);
+    void OpenSweep(const QByteArray& systemPath);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -77,7 +82,8 @@ private:
     void ShowInputWarning(const QString& text);
     void SettleFocusAfterBox(QWidget* movingTo, TAEdit* refused = nullptr);
     void DropClickOn(QWidget* target);
-    void ShowSweepWindow(const QString& path, const sweep::Sweep& sweep, const sweep::NotchFit& fit);
+    void SweepLoaded(const QString& path, TSweepLoaded loaded);
+    TSweepWindow* SweepWindow();  // made when the first sweep is opened
 
     // The keyboard cycle (KeyboardCycle.cpp).
     QList<QWidget*> TabOrder() const;
@@ -92,7 +98,9 @@ private:
     TSeparatorSource FSeparatorSource;
     TDroppedClick FDroppedClick;
     TFirstRecalculation FFirstRecalculation;
-    TSweepWindow* FSweepWindow = nullptr;  // made when the first sweep is opened
+    TSweepWindow* FSweepWindow = nullptr;
+    TSweepLoader* FSweepLoader = nullptr;  // made when the first sweep is opened
+    QTimer* FShowReading = nullptr;        // shows a slow load's progress
 
     Qt::FocusReason FExitReason = Qt::OtherFocusReason;  // how the field being left lost the focus
     bool FInRecalculation = false;  // a box's nested loop must not start a second cycle

@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A file's name as the system spells it, which the sweep library opens and
+// writes: its bytes on Unix (which need not be UTF-8), UTF-8 on Windows,
+// where the library opens files by their wide names.
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+inline QByteArray SystemPathOf(const QString& path)
+{
+#ifdef Q_OS_WIN
+    return path.toUtf8();
+#else
+    return QFile::encodeName(path);
+#endif
+}
+
+// The name to show: bytes that are not text in the user's encoding become U+FFFD.
+inline QString ShownPathOf(const QByteArray& systemPath)
+{
+#ifdef Q_OS_WIN
+    return QString::fromUtf8(systemPath);
+#else
+    return QFile::decodeName(systemPath);
+#endif
+}
