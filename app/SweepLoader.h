@@ -39,7 +39,8 @@ public:
     // its notch; `done` runs on this object's thread with the result, unless
     // another Load or the end of this object comes first.
     void Load(std::string systemPath, QString name, std::function<void(TSweepLoaded)> done);
-    bool Busy() const { return FCurrent != nullptr; }
+    bool Busy() const { return FCurrent != nullptr; }       // a result is awaited
+    bool Idle() const { return FRunning.empty(); }           // and no stopped load still runs
 
     // The whole work of one load, on the calling thread (the worker's).
     static TSweepLoaded ReadAndFit(const std::string& systemPath, const QString& name, const std::atomic<bool>& stop);
