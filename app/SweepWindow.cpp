@@ -3,7 +3,6 @@
 
 #include "ErrorReport.h"
 #include "FixedWindow.h"
-#include "MeasureErrors.h"
 #include "OutputFile.h"
 #include "SweepPicture.h"
 #include "SweepTexts.h"
@@ -41,6 +40,10 @@ constexpr std::chrono::milliseconds kHandBackWithin{500};
 // fit of a clean sweep is right to about half a percent: two Q closer than
 // that, beyond the fit's own uncertainty, agree.
 constexpr double kAgreement = 0.005;
+
+// The significant digits of the fitted C and L: a part of a few nH or pF
+// shows as well as one of a few µH.
+constexpr int kComponentDigits = 4;
 
 // A value's label, which a screen reader reads with the value: "Sperrtiefe [dB]: 40,000".
 constexpr const char* kCaptionProperty = "valueCaption";
@@ -245,16 +248,14 @@ void TSweepWindow::FollowCalculator()
         const sweep::Fixture fixture =
             input.Circuit == measure::TCircuit::ccParallel ? sweep::Fixture::Parallel : sweep::Fixture::Series;
         const sweep::Components fitted = sweep::ComponentsOf(FFit, fixture, values.ZOhm);
-        // A value beyond what the arithmetic shows (an extreme Z or f0) stays "–".
-        const auto text = [](auto format) {
-            try {
-                return FromUtf8(format());
-            } catch (const measure::EMeasureError&) {
-                return QStringLiteral("–");
-            }
+        // Four significant digits, as kalvora-cli writes them; a value beyond a
+        // double (an extreme Z or f0) stays "–".
+        const auto text = [&separator](double value) {
+            return std::isfinite(value) ? FromUtf8(sweep::SignificantText(value, kComponentDigits, separator))
+                                        : QStringLiteral("–");
         };
-        fittedC = text([&] { return measure::PicofaradText(fitted.CapacitanceF, separator); });
-        fittedL = text([&] { return measure::MicrohenryText(fitted.InductanceH, separator); });
+        fittedC = text(fitted.CapacitanceF * 1e12);
+        fittedL = text(fitted.InductanceH * 1e6);
     }
     const QString qlc = circuitQ ? FromUtf8(*outcome.CircuitQText) : QStringLiteral("–");
 

@@ -2,14 +2,28 @@
 #include "SweepRows.h"
 
 #include "MeasureErrors.h"
-#include "NotchFormulas.h"
 #include "SweepErrors.h"
 #include "SweepFile.h"
 #include "SweepTexts.h"
 #include "TextToNumber.h"
 
+#include <cmath>
+
 namespace cli {
 namespace {
+
+// The significant digits a fitted C or L shows: enough to tell a part of a
+// few nH or pF from another at any frequency.
+constexpr int kComponentDigits = 4;
+
+// A fitted C in pF or L in µH; one beyond the range of a double is the
+// arithmetic's overflow (NaN: its invalid operation).
+std::string ComponentText(double value, const std::string& separator)
+{
+    if (std::isnan(value)) throw measure::EInvalidOp();
+    if (!std::isfinite(value)) throw measure::EOverflow();
+    return sweep::SignificantText(value, kComponentDigits, separator);
+}
 
 // A fitted value's text, or, when it is beyond what the arithmetic can show
 // (an f0 of 1e-300 Hz, a Z of 1e308 Ω), nothing and the row's error, as a
@@ -42,8 +56,8 @@ void PutFittedComponents(Row& row, const sweep::NotchFit& fit, const Measurement
     const sweep::Fixture fixture =
         m.Circuit == measure::TCircuit::ccParallel ? sweep::Fixture::Parallel : sweep::Fixture::Series;
     const sweep::Components fitted = sweep::ComponentsOf(fit, fixture, static_cast<double>(z));
-    row[Col("C_fit_pF")] = FittedText(row, Col("C_fit_pF"), [&] { return measure::PicofaradText(fitted.CapacitanceF, separator); });
-    row[Col("L_fit_uH")] = FittedText(row, Col("L_fit_uH"), [&] { return measure::MicrohenryText(fitted.InductanceH, separator); });
+    row[Col("C_fit_pF")] = FittedText(row, Col("C_fit_pF"), [&] { return ComponentText(fitted.CapacitanceF * 1e12, separator); });
+    row[Col("L_fit_uH")] = FittedText(row, Col("L_fit_uH"), [&] { return ComponentText(fitted.InductanceH * 1e6, separator); });
 }
 
 } // namespace

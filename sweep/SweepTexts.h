@@ -17,6 +17,9 @@ std::string DepthDbText(const NotchFit& fit, const std::string& separator);     
 std::string BandwidthKhzText(const NotchFit& fit, const std::string& separator);  // 3 decimals
 // The fitted Q and its 95 % half-width: one decimal below 10, none from 10 up.
 std::string QText(double q, const std::string& separator);
+// At least `digits` significant digits ("0.003800", "502.5", "1245"): the
+// fitted C and L, whose size is anything. Below 1e-12 in scientific notation.
+std::string SignificantText(double value, int digits, const std::string& separator);
 // The shortest text that reads back to the value ("50", "50.5").
 std::string ShortestText(double value, const std::string& separator);
 

@@ -148,6 +148,24 @@ TEST(SweepRow, EveryEstimateGivesTheCircuit)
     }
 }
 
+// A chip inductor of 3.8 nH at 1.5 GHz (series fixture: R_s = ω0·L/Q = 0.90 Ω,
+// N = Z/(2R_s) = 28, a 29 dB notch): C and L keep four significant digits,
+// so that a part of a few nH or pF is told from another.
+TEST(SweepRow, FittedComponentsKeepFourSignificantDigits)
+{
+    const synthetic::Circuit circuit{synthetic::Fixture::Series, 1.5e9, 3.8e-9, 40, 50};
+    const TempFile file("chip.s2p", synthetic::NanoVnaSaver(synthetic::Span(circuit, 8, 0.1, 201)));
+    SweepOptions options = WithComponent("L_uH", "0.0038");
+    options.Given.Circuit = measure::TCircuit::ccSeries;
+    auto cells = Named(ComputeSweep(file.Path(), options));
+    ASSERT_TRUE(cells["L_fit_uH"] && cells["C_fit_pF"]) << cells["message"].value_or("");
+    EXPECT_EQ(cells["L_fit_uH"]->size(), std::string("0.003800").size()) << *cells["L_fit_uH"];
+    EXPECT_TRUE(Near(cells["L_fit_uH"], 3.8e-3, 0.005)) << *cells["L_fit_uH"];
+    const double picofarad = circuit.CapacitanceF() * 1e12;  // 2.962 pF
+    EXPECT_EQ(cells["C_fit_pF"]->size(), std::string("2.962").size()) << *cells["C_fit_pF"];
+    EXPECT_TRUE(Near(cells["C_fit_pF"], picofarad, 0.005)) << *cells["C_fit_pF"];
+}
+
 struct ErrorRowCase {
     const char* Name;
     std::string Text;  // nothing written: a file that is not there
