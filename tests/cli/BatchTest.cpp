@@ -342,6 +342,35 @@ TEST(BatchReader, StopsAnEndlessRow)
     }
 }
 
+// A header of a hundred thousand columns: read when its names differ, and
+// refused at the one that repeats an earlier name in another case when one does.
+TEST(BatchReader, ChecksAWideHeaderForDuplicates)
+{
+    constexpr std::size_t kWidth = 100000;
+    std::string header = "f_kHz,notch_dB,Z_ohm,C_pF";
+    std::vector<std::string> carried;
+    for (std::size_t i = 4; i + 1 < kWidth; ++i) {
+        carried.push_back("note" + std::to_string(i));
+        header += "," + carried.back();
+    }
+    {
+        const std::string distinct = header + ",last\n7100,40,50,500\n";
+        BatchReader batch(ReadFromText(distinct), "m.csv");
+        carried.push_back("last");
+        EXPECT_EQ(batch.CarriedColumns(), carried);
+        const std::optional<Measurement> row = batch.Next();
+        ASSERT_TRUE(row);
+        EXPECT_EQ((*row)[Col("f_kHz")], "7100");
+    }
+    const std::string repeated = header + ",NOTE77\n7100,40,50,500\n";
+    try {
+        BatchReader batch(ReadFromText(repeated), "m.csv");
+        ADD_FAILURE() << "no error";
+    } catch (const UsageError& error) {
+        EXPECT_EQ(std::string(error.what()), "m.csv:1:" + std::to_string(kWidth) + ": duplicate column 'NOTE77'");
+    }
+}
+
 // Numbers as spreadsheets write them: the file's decimal separator, grouping
 // where it cannot be misread, and a cell that could be read two ways refused.
 struct NumberCase {
