@@ -126,14 +126,18 @@ void RowWriter::Write(const Cells& row)
 void RowWriter::HoldForTable(const Cells& cells)
 {
     if (widths_.size() < cells.size()) widths_.resize(cells.size(), 0);
+    line_.clear();
     for (std::size_t i = 0; i < cells.size(); ++i) {
         const std::string shown = cells[i] ? Printable(*cells[i]) : std::string();
         widths_[i] = std::max(widths_[i], DisplayWidth(shown));
-        if (i) tableRows_ += kCellSeparator;
-        tableRows_ += shown;
+        if (i) line_ += kCellSeparator;
+        line_ += shown;
     }
-    tableRows_ += '\n';
-    if (tableRows_.size() > tableHeldBytes_) SpillTable();
+    line_ += '\n';
+    // Spilled before the bound is passed, so that the held text never grows
+    // (and is never copied to a larger buffer) beyond it.
+    if (!tableRows_.empty() && tableRows_.size() + line_.size() > tableHeldBytes_) SpillTable();
+    tableRows_ += line_;
 }
 
 void RowWriter::SpillTable()

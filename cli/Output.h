@@ -50,8 +50,8 @@ inline constexpr std::size_t kTableHeldBytes = std::size_t{64} << 20;
 class RowWriter {
 public:
     // The column names ("" for a column without a name). The header goes out
-    // at once, except for the table, which holds tableHeldBytes of its rows
-    // in memory (and a row more) and spills beyond that.
+    // at once, except for the table, which holds up to tableHeldBytes of its
+    // rows in memory (a row longer than that alone) and spills the rest.
     RowWriter(Sink& sink, OutputFormat format, std::vector<std::string> columns,
               std::size_t tableHeldBytes = kTableHeldBytes);
     // A row has a cell per column, and may have more: cells without a column
