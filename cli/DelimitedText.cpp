@@ -179,7 +179,7 @@ RecordParser::RecordParser(char delimiter, long firstLine, bool afterCr)
 
 void RecordParser::EndField()
 {
-    recordBytes_ += field_.size() + sizeof(std::string);
+    if (record_.Fields.size() == kMaxRecordFields) throw RecordTooWide(record_.Line, 0);
     record_.Fields.push_back(std::exchange(field_, {}));
     state_ = State::FieldStart;
 }
@@ -199,6 +199,12 @@ void RecordParser::EndRecord(std::vector<Record>& ended)
 void RecordParser::Feed(std::string_view text, std::vector<Record>& ended)
 {
     const std::size_t size = text.size();
+    std::size_t recordStart = 0;  // where in this piece the current record's text starts
+    const auto endRecord = [&](std::size_t lineBreak) {
+        if (recordBytes_ + (lineBreak - recordStart) > kMaxRecordBytes) throw RecordTooLong(record_.Line, 0);
+        EndRecord(ended);
+        recordStart = lineBreak + 1;
+    };
     for (std::size_t i = 0; i < size; ++i) {
         const char c = text[i];
         if (c == '\r' || (c == '\n' && !afterCr_)) ++line_;
@@ -214,7 +220,7 @@ void RecordParser::Feed(std::string_view text, std::vector<Record>& ended)
                 EndField();
                 anything_ = true;
             } else if (IsLineBreak(c)) {
-                EndRecord(ended);
+                endRecord(i);
             } else {
                 field_ += c;
                 state_ = State::Unquoted;
@@ -225,7 +231,7 @@ void RecordParser::Feed(std::string_view text, std::vector<Record>& ended)
             if (c == delimiter_) {
                 EndField();
             } else if (IsLineBreak(c)) {
-                EndRecord(ended);
+                endRecord(i);
             } else {
                 // The rest of a plain field at once.
                 std::size_t end = i + 1;
@@ -247,7 +253,7 @@ void RecordParser::Feed(std::string_view text, std::vector<Record>& ended)
             } else if (c == delimiter_) {
                 EndField();
             } else if (IsLineBreak(c)) {
-                EndRecord(ended);
+                endRecord(i);
             } else {
                 field_ += c;  // text after the closing quote is kept, as spreadsheets do
                 state_ = State::Unquoted;
@@ -255,13 +261,17 @@ void RecordParser::Feed(std::string_view text, std::vector<Record>& ended)
             break;
         }
     }
-    if (recordBytes_ + field_.size() > kMaxRecordBytes) throw RecordTooLong(record_.Line, 0);
+    // A row still open is checked once a piece, so that an endless one stops a
+    // piece (64 KiB read) beyond the limit at most; a row that ends is checked exactly.
+    recordBytes_ += size - recordStart;
+    if (recordBytes_ > kMaxRecordBytes) throw RecordTooLong(record_.Line, 0);
 }
 
 std::optional<Record> RecordParser::Finish()
 {
     if (state_ == State::Quoted) throw UnclosedQuote(quoteLine_, quoteField_);
     if (!anything_) return std::nullopt;
+    if (record_.Fields.size() == kMaxRecordFields) throw RecordTooWide(record_.Line, 0);
     record_.Fields.push_back(std::move(field_));
     return std::move(record_);
 }

@@ -44,14 +44,23 @@ public:
     UnclosedQuote(long line, std::size_t field) : RecordError(line, field, "a quote opened here is never closed") {}
 };
 
-// A record, as it is held in memory, beyond kMaxRecordBytes: no batch has such
-// rows, but an endless stream without a line break (or a quote left open) would
-// otherwise take all memory.
+// A record whose text, as read (fields, delimiters and quotes, in UTF-8; not
+// the line break that ends it), is longer than kMaxRecordBytes, or that has
+// more than kMaxRecordFields fields: no batch has such rows, but an endless
+// stream without a line break (or a quote left open) would otherwise take all
+// memory. The field limit bounds what a row of delimiters alone holds: each
+// field costs a std::string (32 bytes) however short its text.
 inline constexpr std::size_t kMaxRecordBytes = std::size_t{16} << 20;
+inline constexpr std::size_t kMaxRecordFields = std::size_t{1} << 21;  // 2,097,152: a header of a million columns is read
 class RecordTooLong : public RecordError {
 public:
     RecordTooLong(long line, std::size_t field)
         : RecordError(line, field, "a row starting here is longer than 16 MiB (a quote never closed?)") {}
+};
+class RecordTooWide : public RecordError {
+public:
+    RecordTooWide(long line, std::size_t field)
+        : RecordError(line, field, "a row starting here has more than 2097152 fields") {}
 };
 
 enum class TextEncoding : unsigned char { Utf8, Windows1252, Utf16Le, Utf16Be };
@@ -78,7 +87,7 @@ private:
 class RecordParser {
 public:
     RecordParser(char delimiter, long firstLine, bool afterCr);
-    // Appends the records the text ends. Throws RecordTooLong.
+    // Appends the records the text ends. Throws RecordTooLong, RecordTooWide.
     void Feed(std::string_view text, std::vector<Record>& ended);
     // The record the input ends without a line break; the parser is done then.
     // Throws UnclosedQuote.
@@ -99,7 +108,7 @@ private:
     long line_;
     long quoteLine_ = 0;      // where the open quote is
     std::size_t quoteField_ = 0;
-    std::size_t recordBytes_ = 0;  // the fields ended so far in the record, as held
+    std::size_t recordBytes_ = 0;  // the record's text read before the current piece
 };
 
 class RecordReader {
@@ -107,7 +116,7 @@ public:
     // skipLines: lines (whatever they hold) before the header row, not read as records.
     explicit RecordReader(ReadFunction read, long skipLines = 0);
     // The next record; nothing at the end. Blank lines are skipped; a line
-    // break is LF, CR LF or a lone CR. Throws UnclosedQuote, RecordTooLong.
+    // break is LF, CR LF or a lone CR. Throws UnclosedQuote, RecordTooLong, RecordTooWide.
     std::optional<Record> Next();
     // Reads as far as the header row to tell. Without a "sep=X" line: of tab,
     // semicolon and comma, the one that splits the header row into the most

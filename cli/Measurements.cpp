@@ -6,6 +6,7 @@
 #include "TextToNumber.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace cli {
 
@@ -84,6 +85,10 @@ BatchReader::BatchReader(ReadFunction read, std::string fileName, BatchOptions o
     width_ = names.size();
 
     bool namesAny = false;
+    // Names as compared, ASCII lower case: one look-up per column, so that a
+    // header of a million columns is checked in a moment.
+    std::unordered_set<std::string> seen;
+    seen.reserve(names.size());
     for (std::size_t i = 0; i < names.size(); ++i) {
         const std::string& name = names[i];
         if (name.empty()) {  // a spacer column, or one without a title: carried
@@ -91,8 +96,8 @@ BatchReader::BatchReader(ReadFunction read, std::string fileName, BatchOptions o
             carriedNames_.emplace_back();
             continue;
         }
-        for (std::size_t j = 0; j < i; ++j)
-            if (EqualIgnoringCase(names[j], name)) throw UsageError(Where(header->Line, i) + "duplicate column '" + name + "'");
+        if (!seen.insert(LowerAscii(name)).second)
+            throw UsageError(Where(header->Line, i) + "duplicate column '" + name + "'");
         const std::optional<Column> known = FindColumn(name);
         if (known && kColumns[*known].Group == ColumnGroup::Input) {
             position_[*known] = i;

@@ -8,6 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace cli {
 namespace {
@@ -41,10 +43,20 @@ void AppendField(std::string& out, std::string_view field, char delimiter)
         AppendQuotedField(out, ValidUtf8(field), delimiter);
 }
 
+// Between two cells of a held table row: a control character, which a shown
+// cell never holds (Printable writes them as escapes).
+constexpr char kCellSeparator = '\x1f';
+constexpr std::size_t kSpillReadBytes = std::size_t{1} << 20;  // read back a megabyte at a time
+
+OutputError TableFileError(int error)
+{
+    return OutputError(std::string("the table's temporary file: ") + std::strerror(error));
+}
+
 } // namespace
 
-RowWriter::RowWriter(Sink& sink, OutputFormat format, std::vector<std::string> columns)
-    : sink_(sink), format_(format), columns_(std::move(columns))
+RowWriter::RowWriter(Sink& sink, OutputFormat format, std::vector<std::string> columns, std::size_t tableHeldBytes)
+    : sink_(sink), format_(format), columns_(std::move(columns)), tableHeldBytes_(tableHeldBytes)
 {
     Cells header(columns_.begin(), columns_.end());
     switch (format_) {
@@ -113,28 +125,75 @@ void RowWriter::Write(const Cells& row)
 // For people: control characters a cell holds are shown, not obeyed.
 void RowWriter::HoldForTable(const Cells& cells)
 {
-    std::vector<std::string> shown;
-    shown.reserve(cells.size());
     if (widths_.size() < cells.size()) widths_.resize(cells.size(), 0);
+    line_.clear();
     for (std::size_t i = 0; i < cells.size(); ++i) {
-        shown.push_back(cells[i] ? Printable(*cells[i]) : std::string());
-        widths_[i] = std::max(widths_[i], DisplayWidth(shown.back()));
+        const std::string shown = cells[i] ? Printable(*cells[i]) : std::string();
+        widths_[i] = std::max(widths_[i], DisplayWidth(shown));
+        if (i) line_ += kCellSeparator;
+        line_ += shown;
     }
-    tableRows_.push_back(std::move(shown));
+    line_ += '\n';
+    // Spilled before the bound is passed, so that the held text never grows
+    // (and is never copied to a larger buffer) beyond it.
+    if (!tableRows_.empty() && tableRows_.size() + line_.size() > tableHeldBytes_) SpillTable();
+    tableRows_ += line_;
 }
 
-void RowWriter::WriteTable()
+void RowWriter::SpillTable()
 {
-    for (const std::vector<std::string>& row : tableRows_) {
-        std::string printed;
-        for (std::size_t i = 0; i < row.size(); ++i) {
-            printed += row[i];
-            if (i + 1 < row.size()) printed.append(widths_[i] - DisplayWidth(row[i]) + 2, ' ');
+    errno = 0;
+    if (!spilled_) spilled_.reset(std::tmpfile());
+    if (!spilled_) throw TableFileError(errno ? errno : EIO);
+    errno = 0;
+    if (std::fwrite(tableRows_.data(), 1, tableRows_.size(), spilled_.get()) != tableRows_.size())
+        throw TableFileError(errno ? errno : ENOSPC);
+    tableRows_.clear();
+}
+
+// Whole held rows, each a line of the table.
+void RowWriter::WriteTableRows(std::string_view rows)
+{
+    std::string printed;
+    while (!rows.empty()) {
+        const std::size_t end = rows.find('\n');
+        std::string_view row = rows.substr(0, end);
+        rows.remove_prefix(end + 1);
+        printed.clear();
+        for (std::size_t i = 0;; ++i) {
+            const std::size_t cellEnd = row.find(kCellSeparator);
+            const std::string_view cell = row.substr(0, cellEnd);
+            printed += cell;
+            if (cellEnd == std::string_view::npos) break;
+            printed.append(widths_[i] - DisplayWidth(cell) + 2, ' ');
+            row.remove_prefix(cellEnd + 1);
         }
         printed.erase(printed.find_last_not_of(' ') + 1);
         printed += '\n';
         sink_.Write(printed);
     }
+}
+
+void RowWriter::WriteTable()
+{
+    if (spilled_) {
+        std::FILE* file = spilled_.get();
+        errno = 0;
+        if (std::fflush(file) != 0 || std::fseek(file, 0, SEEK_SET) != 0) throw TableFileError(errno ? errno : EIO);
+        std::string buffer(kSpillReadBytes, '\0');
+        std::string rest;  // a row cut by the end of a read
+        for (;;) {
+            const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), file);
+            if (got == 0) break;
+            rest.append(buffer, 0, got);
+            const std::size_t whole = rest.rfind('\n') + 1;  // 0 when no row ends in it yet
+            WriteTableRows(std::string_view(rest).substr(0, whole));
+            rest.erase(0, whole);
+        }
+        if (std::ferror(file)) throw TableFileError(errno ? errno : EIO);
+        spilled_.reset();
+    }
+    WriteTableRows(tableRows_);
     tableRows_.clear();
 }
 

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The results as a table for people, CSV, TSV or JSON (an array of objects),
 // written row by row as they are computed. Only the table, which aligns its
-// columns, holds its rows until the end. Everything written is UTF-8: a byte
-// that is not becomes U+FFFD.
+// columns, holds its rows until the end: in memory up to kTableHeldBytes, the
+// rest in a temporary file, so that a batch of any length is written in
+// bounded memory. Everything written is UTF-8: a byte that is not becomes U+FFFD.
 #pragma once
 
+#include <cstdio>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -40,11 +43,17 @@ public:
     std::string Text;
 };
 
+// The table's rows as shown, held in memory before they go to a temporary
+// file: 64 MiB holds about a million rows of a batch's usual width.
+inline constexpr std::size_t kTableHeldBytes = std::size_t{64} << 20;
+
 class RowWriter {
 public:
     // The column names ("" for a column without a name). The header goes out
-    // at once, except for the table.
-    RowWriter(Sink& sink, OutputFormat format, std::vector<std::string> columns);
+    // at once, except for the table, which holds up to tableHeldBytes of its
+    // rows in memory (a row longer than that alone) and spills the rest.
+    RowWriter(Sink& sink, OutputFormat format, std::vector<std::string> columns,
+              std::size_t tableHeldBytes = kTableHeldBytes);
     // A row has a cell per column, and may have more: cells without a column
     // name, which csv and tsv write after the others, the table under an empty
     // header, and JSON, with the cells of the columns without a name, as the
@@ -57,13 +66,22 @@ public:
 private:
     void WriteDelimited(char delimiter, const Cells& cells);
     void HoldForTable(const Cells& cells);
+    void SpillTable();
+    void WriteTableRows(std::string_view rows);
     void WriteTable();
 
     Sink& sink_;
     OutputFormat format_;
     std::vector<std::string> columns_;
     std::vector<std::string> jsonKeys_;  // the named columns' keys, encoded once ("" for the others)
-    std::vector<std::vector<std::string>> tableRows_;  // header and rows as shown
+    // Header and rows as shown, each row's cells apart by kCellSeparator and
+    // the row ended by a line break (neither is in a shown cell).
+    std::string tableRows_;
+    std::size_t tableHeldBytes_;
+    struct CloseFile {
+        void operator()(std::FILE* file) const { std::fclose(file); }
+    };
+    std::unique_ptr<std::FILE, CloseFile> spilled_;  // the rows before tableRows_, when there were too many
     std::vector<std::size_t> widths_;
     bool firstRow_ = true;
     bool finished_ = false;

@@ -23,7 +23,12 @@ std::string LowerAscii(std::string_view text)
     return lower;
 }
 
-bool EqualIgnoringCase(std::string_view a, std::string_view b) { return a.size() == b.size() && LowerAscii(a) == LowerAscii(b); }
+// Without a copy: a header's every name is compared with each known column's.
+bool EqualIgnoringCase(std::string_view a, std::string_view b)
+{
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
 
 ReadFunction ReadFromText(std::string_view text)
 {

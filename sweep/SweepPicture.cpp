@@ -6,6 +6,7 @@
 #include <utf8cpp/utf8.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iterator>
 
@@ -30,20 +31,28 @@ constexpr int kSamplesAcrossNotch = 80;     // ... and densely across its half-p
 // for the widest sans-serif glyphs of the usual fonts (about 0.6 em).
 constexpr std::size_t kTitleCharacters = 84;
 
-// Text for XML: valid UTF-8 (a byte that is not becomes U+FFFD), no control
-// characters (not allowed in XML 1.0), and the markup characters escaped.
+// Text for XML 1.0: valid UTF-8 (a byte that is not becomes U+FFFD), U+FFFD
+// too for the characters XML forbids (the C0 controls but tab, LF and CR, and
+// U+FFFE and U+FFFF), and the markup characters escaped.
 std::string Escaped(const std::string& text)
 {
     const std::string valid = utf8::replace_invalid(text);
     std::string out;
     out.reserve(valid.size());
-    for (const char c : valid) {
+    for (auto it = valid.begin(); it != valid.end();) {
+        const auto start = it;
+        const char32_t c = utf8::unchecked::next(it);
         switch (c) {
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
         case '"': out += "&quot;"; break;
-        default: out += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
+        case '\'': out += "&apos;"; break;
+        default:
+            if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0xFFFE || c == 0xFFFF)
+                utf8::append(char32_t{0xFFFD}, std::back_inserter(out));
+            else
+                out.append(start, it);
         }
     }
     return out;
@@ -136,6 +145,56 @@ std::vector<double> CurveFrequencies(const std::vector<double>& sweepHz, const N
     return f;
 }
 
+struct Spot {
+    double X, Y;  // in the picture's units, its pixels at its own size
+};
+
+// The plot's pixel columns, from its left edge.
+constexpr std::size_t kPlotColumns = static_cast<std::size_t>(kWidth - kLeft - kRight);
+// A line through more points than this is thinned; fewer are drawn as they are.
+constexpr std::size_t kMostLinePoints = 4 * kPlotColumns;
+
+// A line's points as the picture can show them: of each run of points in one
+// pixel column, the first, the lowest, the highest and the last, in their
+// order, so that every peak and every dip stays drawn while a sweep of a
+// million points stays a file renderers take (a few thousand points).
+std::vector<Spot> Thinned(const std::vector<Spot>& spots)
+{
+    if (spots.size() <= kMostLinePoints) return spots;
+    const auto column = [](double x) {
+        const double c = std::floor(x - kLeft);
+        return c <= 0 ? std::size_t{0} : std::min(static_cast<std::size_t>(c), kPlotColumns - 1);
+    };
+    std::vector<Spot> kept;
+    kept.reserve(kMostLinePoints);
+    for (std::size_t first = 0; first < spots.size();) {
+        const std::size_t here = column(spots[first].X);
+        std::size_t end = first, top = first, bottom = first;
+        for (; end < spots.size() && column(spots[end].X) == here; ++end) {
+            if (spots[end].Y < spots[top].Y) top = end;
+            if (spots[end].Y > spots[bottom].Y) bottom = end;
+        }
+        std::array<std::size_t, 4> run = {first, top, bottom, end - 1};
+        std::sort(run.begin(), run.end());
+        for (std::size_t k = 0; k < run.size(); ++k)
+            if (k == 0 || run[k] != run[k - 1]) kept.push_back(spots[run[k]]);
+        first = end;
+    }
+    return kept;
+}
+
+// A polyline's points attribute.
+std::string PointsText(const std::vector<Spot>& spots)
+{
+    std::string text;
+    text.reserve(14 * spots.size());
+    for (std::size_t i = 0; i < spots.size(); ++i) {
+        if (i) text += ' ';
+        text += Num(spots[i].X) + "," + Num(spots[i].Y);
+    }
+    return text;
+}
+
 // A level relative to the through level, in dB.
 double LevelDb(std::complex<double> s21, std::complex<double> through) { return 20 * std::log10(std::abs(s21 / through)); }
 
@@ -167,7 +226,7 @@ std::string NotchPictureSvg(const Sweep& sweep, const NotchFit& fit, const std::
     const double xStep = TickStep(x1 - x0);
 
     std::string svg;
-    svg.reserve(60 * f.size() + 40 * kCurveSteps + 4096);
+    svg.reserve(60 * std::min(f.size(), kMostMarkers) + 14 * (kMostLinePoints + kCurveSteps) + 4096);
     svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Num(kWidth) + "\" height=\"" + Num(kHeight)
            + "\" viewBox=\"0 0 " + Num(kWidth) + " " + Num(kHeight)
@@ -228,23 +287,18 @@ std::string NotchPictureSvg(const Sweep& sweep, const NotchFit& fit, const std::
                    + "\" r=\"" + radius + "\"/>\n";
         svg += "</g>\n";
     } else {
-        svg += "<polyline class=\"sweep\" fill=\"none\" stroke=\"#333333\" stroke-width=\"1\" points=\"";
-        for (std::size_t i = 0; i < f.size(); ++i) {
-            if (i) svg += ' ';
-            svg += Num(plot.X(f[i] / unit.Scale)) + "," + Num(plot.Y(Drawable(levelDb[i])));
-        }
-        svg += "\"/>\n";
+        std::vector<Spot> spots(f.size());
+        for (std::size_t i = 0; i < f.size(); ++i) spots[i] = {plot.X(f[i] / unit.Scale), plot.Y(Drawable(levelDb[i]))};
+        svg += "<polyline class=\"sweep\" fill=\"none\" stroke=\"#333333\" stroke-width=\"1\" points=\""
+               + PointsText(Thinned(spots)) + "\"/>\n";
     }
 
     // The fitted curve.
-    svg += "<polyline class=\"fit\" fill=\"none\" stroke=\"#d62728\" stroke-width=\"1.6\" points=\"";
-    bool first = true;
-    for (const double v : CurveFrequencies(f, fit)) {
-        if (!first) svg += ' ';
-        first = false;
-        svg += Num(plot.X(v / unit.Scale)) + "," + Num(plot.Y(Drawable(LevelDb(fit.S21At(v), fit.Through.At(v)))));
-    }
-    svg += "\"/>\n";
+    std::vector<Spot> curve;
+    for (const double v : CurveFrequencies(f, fit))
+        curve.push_back({plot.X(v / unit.Scale), plot.Y(Drawable(LevelDb(fit.S21At(v), fit.Through.At(v))))});
+    svg += "<polyline class=\"fit\" fill=\"none\" stroke=\"#d62728\" stroke-width=\"1.6\" points=\""
+           + PointsText(Thinned(curve)) + "\"/>\n";
 
     // f0 at the fitted floor, its label on the side with room, in the axis' unit.
     const double bx = plot.X(fit.F0Hz / unit.Scale);

@@ -17,10 +17,16 @@
 #include <utf8cpp/utf8.h>
 
 #include <clocale>
+#include <csignal>
+#include <cstring>
 #include <cwchar>
 #include <iterator>
 #include <map>
 #include <sstream>
+
+#ifdef __unix__
+#include <sys/resource.h>
+#endif
 
 using namespace cli;
 
@@ -342,6 +348,35 @@ TEST(BatchReader, StopsAnEndlessRow)
     }
 }
 
+// A header of a hundred thousand columns: read when its names differ, and
+// refused at the one that repeats an earlier name in another case when one does.
+TEST(BatchReader, ChecksAWideHeaderForDuplicates)
+{
+    constexpr std::size_t kWidth = 100000;
+    std::string header = "f_kHz,notch_dB,Z_ohm,C_pF";
+    std::vector<std::string> carried;
+    for (std::size_t i = 4; i + 1 < kWidth; ++i) {
+        carried.push_back("note" + std::to_string(i));
+        header += "," + carried.back();
+    }
+    {
+        const std::string distinct = header + ",last\n7100,40,50,500\n";
+        BatchReader batch(ReadFromText(distinct), "m.csv");
+        carried.push_back("last");
+        EXPECT_EQ(batch.CarriedColumns(), carried);
+        const std::optional<Measurement> row = batch.Next();
+        ASSERT_TRUE(row);
+        EXPECT_EQ((*row)[Col("f_kHz")], "7100");
+    }
+    const std::string repeated = header + ",NOTE77\n7100,40,50,500\n";
+    try {
+        BatchReader batch(ReadFromText(repeated), "m.csv");
+        ADD_FAILURE() << "no error";
+    } catch (const UsageError& error) {
+        EXPECT_EQ(std::string(error.what()), "m.csv:1:" + std::to_string(kWidth) + ": duplicate column 'NOTE77'");
+    }
+}
+
 // Numbers as spreadsheets write them: the file's decimal separator, grouping
 // where it cannot be misread, and a cell that could be read two ways refused.
 struct NumberCase {
@@ -588,6 +623,70 @@ TEST(RowWriter, WritesEachRowAsItComesAndFinishesOnce)
         EXPECT_EQ(sink.Text, once);
     }
 }
+
+// The table of many rows, held beyond a small bound in a temporary file, is
+// the table their texts make: each column as wide as its widest cell (the
+// wide character counts two), two blanks between columns, none at a line's end.
+TEST(RowWriter, SpillsALongTableAndWritesItWhole)
+{
+    const std::vector<std::string> columns = {"n", "", "note", "f"};
+    std::vector<Cells> rows;
+    for (int i = 0; i < 60000; ++i) {  // 1.3 MB held: read back in more than one piece
+        const std::string note = i % 7 == 0 ? std::string(i % 23, 'x') : i % 11 == 0 ? "\u4E2D" : "";
+        Cells row = {std::to_string(i * 37 % 1000), std::nullopt, note, std::to_string(i)};
+        if (i % 5 == 0) row.push_back("extra");  // a cell beyond the named columns
+        rows.push_back(std::move(row));
+    }
+    const auto shownWidth = [](const std::string& text) { return text == "\u4E2D" ? std::size_t{2} : text.size(); };
+    std::vector<std::size_t> widths(5, 0);
+    std::vector<std::vector<std::string>> texts = {{columns.begin(), columns.end()}};
+    for (const Cells& row : rows) {
+        texts.emplace_back();
+        for (const auto& cell : row) texts.back().push_back(cell.value_or(""));
+    }
+    for (const auto& row : texts)
+        for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], shownWidth(row[i]));
+    std::string expected;
+    for (const auto& row : texts) {
+        std::string line;
+        for (std::size_t i = 0; i < row.size(); ++i)
+            line += row[i] + (i + 1 < row.size() ? std::string(widths[i] - shownWidth(row[i]) + 2, ' ') : "");
+        expected += line.substr(0, line.find_last_not_of(' ') + 1) + "\n";
+    }
+    for (const std::size_t bound : {std::size_t{100}, std::size_t{1}, kTableHeldBytes}) {
+        StringSink sink;
+        RowWriter writer(sink, OutputFormat::Table, columns, bound);
+        for (const Cells& row : rows) writer.Write(row);
+        EXPECT_TRUE(sink.Text.empty());
+        writer.Finish();
+        EXPECT_EQ(sink.Text, expected) << "held " << bound;
+    }
+}
+
+#ifdef __unix__
+// A temporary file that cannot take the rows is a lost output, with the system's reason.
+TEST(RowWriter, ReportsATableThatCannotBeSpilled)
+{
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto signal = std::signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead
+    rlimit none = before;
+    none.rlim_cur = 0;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
+    std::string what;
+    try {
+        StringSink sink;
+        RowWriter writer(sink, OutputFormat::Table, {"a"}, 10);
+        for (int i = 0; i < 100000; ++i) writer.Write({"row " + std::to_string(i)});
+        writer.Finish();
+    } catch (const OutputError& error) {
+        what = error.what();
+    }
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, signal);
+    EXPECT_EQ(what, std::string("the table's temporary file: ") + std::strerror(EFBIG));
+}
+#endif
 
 // The table lines its columns up by the terminal's columns, not bytes or code points.
 struct WidthCase {

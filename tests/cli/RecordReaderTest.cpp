@@ -284,11 +284,11 @@ TEST(RecordReader, ReadsNoMoreAfterTheEnd)
     }
 }
 
-// The size limit is the limit of one row: a row of many short fields is held
-// to it too, and any number of rows together is not.
+// The size limit is the limit of one row: any number of rows together is
+// not held to it, and an endless row of fields stops.
 TEST(RecordReader, LimitsTheSizeOfEachRowNotOfAllRows)
 {
-    const std::size_t rows = cli::kMaxRecordBytes / 40;  // each row holds more than 40 bytes as fields
+    const std::size_t rows = cli::kMaxRecordBytes / 3 + 1;  // of 3 bytes and a line break: 22 MiB in all
     std::size_t sent = 0;
     RecordReader many([&](char* buffer, std::size_t size) {
         const std::size_t n = std::min(size / 4, rows - sent);
@@ -301,9 +301,9 @@ TEST(RecordReader, LimitsTheSizeOfEachRowNotOfAllRows)
     EXPECT_EQ(read, rows);
 
     std::size_t bytes = 0;
-    RecordReader endless([&](char* buffer, std::size_t size) {  // "a,b\n1,1,1,..."
+    RecordReader endless([&](char* buffer, std::size_t size) {  // "a,b\n111111111111111,1111..." (a million fields in 16 MiB)
         if (bytes > 4 * cli::kMaxRecordBytes) throw std::runtime_error("read on");  // the test's own limit
-        for (std::size_t i = 0; i < size; ++i, ++bytes) buffer[i] = bytes < 4 ? "a,b\n"[bytes] : bytes % 2 == 0 ? '1' : ',';
+        for (std::size_t i = 0; i < size; ++i, ++bytes) buffer[i] = bytes < 4 ? "a,b\n"[bytes] : bytes % 16 == 3 ? ',' : '1';
         return size;
     });
     ASSERT_TRUE(endless.Next());  // the header
@@ -352,6 +352,67 @@ TEST(RecordReader, ReadsARowOfExactlyTheLimit)
             ADD_FAILURE() << "no error";
         } catch (const cli::RecordTooLong& error) {
             EXPECT_EQ(error.Line, 2);
+        }
+    }
+}
+
+// The limit counts the row's text as read, delimiters included, whatever
+// it holds in memory: a row of a million fields of 15 bytes, 16 MiB with its
+// commas, is read whole; one byte more is refused. The text is read 64 KiB at
+// a time, so that the row ends in a piece that also holds its line break.
+TEST(RecordReader, CountsAManyFieldRowByItsText)
+{
+    constexpr std::string_view kField = "xxxxxxxxxxxxxxx,";
+    for (const std::size_t length : {cli::kMaxRecordBytes, cli::kMaxRecordBytes + 1}) {
+        std::string text = "a\n";
+        while (text.size() < 2 + length) text += kField;
+        text.resize(2 + length, 'x');
+        text += "\nb\n";
+        RecordReader reader(cli::ReadFromText(text));
+        ASSERT_TRUE(reader.Next());
+        if (length == cli::kMaxRecordBytes) {
+            const auto row = reader.Next();
+            ASSERT_TRUE(row);
+            EXPECT_EQ(row->Fields.size(), length / kField.size() + 1);  // the last one empty, after the last comma
+            EXPECT_EQ(row->Fields.front(), kField.substr(0, 15));
+            const auto next = reader.Next();
+            ASSERT_TRUE(next);
+            EXPECT_EQ(next->Fields, std::vector<std::string>{"b"});
+            continue;
+        }
+        try {
+            reader.Next();
+            ADD_FAILURE() << "no error";
+        } catch (const cli::RecordTooLong& error) {
+            EXPECT_EQ(error.Line, 2);
+            EXPECT_NE(std::string(error.what()).find("longer than 16 MiB"), std::string::npos);
+        }
+    }
+}
+
+// A row of delimiters alone is held to a number of fields: as many as the
+// limit are read, one more is refused, with a line break after the row or at
+// the end of the input.
+TEST(RecordReader, LimitsTheFieldsOfARow)
+{
+    for (const std::string_view end : {"\n", ""}) {
+        for (const std::size_t fields : {cli::kMaxRecordFields, cli::kMaxRecordFields + 1}) {
+            const std::string text = "a\n" + std::string(fields - 1, ',') + std::string(end);
+            RecordReader reader(cli::ReadFromText(text));
+            ASSERT_TRUE(reader.Next());
+            if (fields == cli::kMaxRecordFields) {
+                const auto row = reader.Next();
+                ASSERT_TRUE(row);
+                EXPECT_EQ(row->Fields.size(), fields);
+                continue;
+            }
+            try {
+                reader.Next();
+                ADD_FAILURE() << "no error";
+            } catch (const cli::RecordTooWide& error) {
+                EXPECT_EQ(error.Line, 2);
+                EXPECT_EQ(std::string(error.what()), "a row starting here has more than 2097152 fields");
+            }
         }
     }
 }

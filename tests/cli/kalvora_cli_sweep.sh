@@ -121,6 +121,36 @@ for expected in ("Frequency (MHz)", "|S21| re the through level (dB)", "f0 7.100
 PY
 then rsvg-convert notch.svg -o notch.png && [ -s notch.png ] && pass || fail "rendering the plot"; else fail "--plot"; fi
 
+# A long sweep (750,000 points) under a name with characters XML forbids (U+FFFF,
+# a C0 control) and markup: the picture is XML that python3, xmllint and
+# rsvg-convert take, the name shown with U+FFFD and escapes, and the sweep's
+# line thinned to the plot's 750 pixel columns (four points each at most).
+long_name=$(printf 'long\xef\xbf\xbf\x01<&>.s2p')
+python3 - "$long_name" <<'PY'
+import cmath, math, sys
+f0, q, n = 7.1e6, 50.0, 9.0
+w = math.sqrt(1 + n) * f0 / q
+count = 750000
+with open(sys.argv[1].encode("utf-8", "surrogateescape"), "w") as out:
+    out.write("# HZ S RI R 50\n")
+    for i in range(count):
+        f = f0 - 5 * w + i * 10 * w / (count - 1)
+        x = f / f0 - f0 / f
+        s = (1 + 1j * q * x) / (1 + n + 1j * q * x)
+        out.write(f"{f:.3f} 0 0 {s.real:.9f} {s.imag:.9f} 0 0 0 0\n")
+PY
+run --sweep "$long_name" --capacitance 1000 --plot long.svg
+if [ $? = 0 ] && [ "$(stat -c %s long.svg)" -lt 1000000 ] && xmllint --noout long.svg && python3 - long.svg <<'PY'
+import sys, xml.etree.ElementTree as ET
+ns = {"s": "http://www.w3.org/2000/svg"}
+root = ET.parse(sys.argv[1]).getroot()
+shown = root.find(".//s:text[@class='file']", ns).text
+assert shown == "long\ufffd\ufffd<&>.s2p", repr(shown)
+line = root.find(".//s:polyline[@class='sweep']", ns).get("points").split()
+assert 2 * 750 <= len(line) <= 4 * 750, len(line)
+PY
+then rsvg-convert long.svg -o long.png && [ -s long.png ] && pass || fail "rendering a long sweep's plot"; else fail "a long sweep's plot"; fi
+
 expect_usage_error() {  # NAME PATTERN ARGS...
   local name=$1 pattern=$2
   shift 2
