@@ -17,10 +17,10 @@ WANTED = {
     ("label", "Resultierende Kreisgüte Q-LC: 220"),
     # The sweep's window, each value read with its label: the circuit's f0, its
     # Q of 221 from a clean sweep (no uncertainty), and its C, 1/((2 pi f0)^2 L)
-    # = 502.47 pF, as the calculator writes a C from 100 pF up.
+    # = 502.47 pF, with four significant digits.
     ("label", "Resonanzfrequenz f0 [kHz]: 7100.00"),
     ("label", "Kreisgüte aus der Kurvenform: 221 ± 0.0"),
-    ("label", "C aus dem Sweep [pF]: 502"),
+    ("label", "C aus dem Sweep [pF]: 502.5"),
 }
 
 if __name__ == "__main__":
