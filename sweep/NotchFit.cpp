@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -78,11 +79,21 @@ struct Model {
     }
 };
 
+// The points the fit works on: all of the sweep's, read in place, or a
+// subset's, kept here. ν is worked out at each use rather than stored:
+// 10^7 points would take 80 MB for it (240 MB with a copy of S21), and
+// freeing that much when the fit is stopped takes milliseconds of its own.
 struct Data {
-    std::vector<double> Nu;
-    std::vector<Complex> S;
+    std::span<const double> F;  // Hz
+    std::span<const Complex> S;
+    double Fm = 1;  // the sweep's middle frequency: ν = f/fm
+    std::vector<double> KeptF;  // a subset's frequencies and S21, which F and S view
+    std::vector<Complex> KeptS;
     std::vector<double> InverseSigma;
     StopRequest Stop;  // looked at within every pass over the points
+
+    std::size_t Size() const { return F.size(); }
+    double Nu(std::size_t i) const { return F[i] / Fm; }
 };
 
 // The most parameters: f0, Q, N, k, φ, τ.
@@ -146,7 +157,7 @@ public:
     Residuals(const Data& data, Layout layout, Model fixed) : data_(data), layout_(layout), fixed_(fixed) {}
 
     int inputs() const { return layout_.Count(); }
-    int values() const { return static_cast<int>(2 * data_.Nu.size()); }
+    int values() const { return static_cast<int>(2 * data_.Size()); }
 
     Model ModelOf(const Eigen::VectorXd& p) const
     {
@@ -165,9 +176,9 @@ public:
     int operator()(const Eigen::VectorXd& p, Eigen::VectorXd& fvec) const
     {
         const Model m = ModelOf(p);
-        for (std::size_t i = 0; i < data_.Nu.size(); ++i) {
+        for (std::size_t i = 0; i < data_.Size(); ++i) {
             data_.Stop.ThrowIfRequestedAt(i);
-            const Complex r = (Point(m, data_.Nu[i], layout_.FitPhase).Value() - data_.S[i]) * data_.InverseSigma[i];
+            const Complex r = (Point(m, data_.Nu(i), layout_.FitPhase).Value() - data_.S[i]) * data_.InverseSigma[i];
             fvec[2 * i] = r.real();
             fvec[2 * i + 1] = r.imag();
         }
@@ -178,9 +189,9 @@ public:
     {
         const Model m = ModelOf(p);
         Complex d[kMostParameters];
-        for (std::size_t i = 0; i < data_.Nu.size(); ++i) {
+        for (std::size_t i = 0; i < data_.Size(); ++i) {
             data_.Stop.ThrowIfRequestedAt(i);
-            Linearised(m, layout_, data_.Nu[i], data_.InverseSigma[i], data_.S[i], d);
+            Linearised(m, layout_, data_.Nu(i), data_.InverseSigma[i], data_.S[i], d);
             for (int column = 0; column < layout_.Count(); ++column) {
                 jac(2 * i, column) = d[column].real();
                 jac(2 * i + 1, column) = d[column].imag();
@@ -403,20 +414,22 @@ Model GuessShape(const std::vector<double>& nu, const std::vector<Complex>& s, M
 
 // K's phase and delay from the phase's slope between neighbouring points,
 // weighted by the power (the floor, where the phase turns fast, counts little).
-void GuessPhase(const std::vector<double>& nu, const std::vector<Complex>& s, Model& model, const StopRequest& stop)
+void GuessPhase(const Data& data, Model& model)
 {
+    const std::size_t n = data.Size();
+    const std::span<const Complex> s = data.S;
     double turn = 0, span = 0;
-    for (std::size_t i = 0; i + 1 < nu.size(); ++i) {
-        stop.ThrowIfRequestedAt(i);
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        data.Stop.ThrowIfRequestedAt(i);
         const double w = std::min(std::norm(s[i]), std::norm(s[i + 1]));
         turn += w * Wrapped(std::arg(s[i + 1]) - std::arg(s[i]));
-        span += w * (nu[i + 1] - nu[i]);
+        span += w * (data.Nu(i + 1) - data.Nu(i));
     }
     model.Theta = span > 0 && std::isfinite(turn / span) ? -turn / span : 0;
     Complex sum = 0;
-    for (std::size_t i = 0; i < nu.size(); ++i) {
-        stop.ThrowIfRequestedAt(i);
-        sum += std::norm(s[i]) * s[i] * std::polar(1.0, model.Theta * (nu[i] - 1));
+    for (std::size_t i = 0; i < n; ++i) {
+        data.Stop.ThrowIfRequestedAt(i);
+        sum += std::norm(s[i]) * s[i] * std::polar(1.0, model.Theta * (data.Nu(i) - 1));
     }
     model.Phase = std::isfinite(std::arg(sum)) ? -std::arg(sum) : 0;
 }
@@ -480,7 +493,7 @@ double GuessDelay(const std::vector<double>& allNu, const std::vector<Complex>& 
 // all around the lowest.
 void Subset(const Data& data, std::vector<double>& nu, std::vector<Complex>& s, const Model& through)
 {
-    const std::size_t n = data.Nu.size();
+    const std::size_t n = data.Size();
     constexpr std::size_t kMost = 2000;
     std::size_t m = 0;
     for (std::size_t i = 1; i < n; ++i) {
@@ -491,8 +504,8 @@ void Subset(const Data& data, std::vector<double>& nu, std::vector<Complex>& s, 
     for (std::size_t i = 0; i < n; ++i) {
         data.Stop.ThrowIfRequestedAt(i);
         if (i % stride != 0 && (i + 50 < m || i > m + 50)) continue;
-        nu.push_back(data.Nu[i]);
-        s.push_back(data.S[i] / through.Through(data.Nu[i]));
+        nu.push_back(data.Nu(i));
+        s.push_back(data.S[i] / through.Through(data.Nu(i)));
     }
 }
 
@@ -506,9 +519,9 @@ double Accumulate(const Data& data, const Model& m, Layout layout, Normal& norma
     double jr[kMostParameters] = {};
     double sum = 0;
     Complex d[kMostParameters];
-    for (std::size_t i = 0; i < data.Nu.size(); ++i) {
+    for (std::size_t i = 0; i < data.Size(); ++i) {
         data.Stop.ThrowIfRequestedAt(i);
-        const Complex r = Linearised(m, layout, data.Nu[i], data.InverseSigma[i], data.S[i], d);
+        const Complex r = Linearised(m, layout, data.Nu(i), data.InverseSigma[i], data.S[i], d);
         sum += std::norm(r);
         for (int u = 0; u < count; ++u) {
             for (int v = u; v < count; ++v) jj[u][v] += d[u].real() * d[v].real() + d[u].imag() * d[v].imag();
@@ -543,7 +556,7 @@ Eigen::VectorXd Polish(const Residuals& residuals, const Data& data, Layout layo
     if (!std::isfinite(cost)) return p;
     // The cost is χ² of the weighted residuals; s² = cost/(2n − p) is the
     // noise's own measure of it.
-    const double dof = std::max(static_cast<double>(2 * data.Nu.size()) - layout.Count(), 1.0);
+    const double dof = std::max(static_cast<double>(2 * data.Size()) - layout.Count(), 1.0);
     double lambda = 1e-4;
     Normal trialNormal;
     Step trialGradient;
@@ -591,12 +604,12 @@ std::vector<double> Leverages(const Data& data, const Model& m, Layout layout)
     Step gradient;
     Accumulate(data, m, layout, normal, gradient);
     const Normal inverse = normal.ldlt().solve(Normal::Identity(count, count));
-    std::vector<double> leverages(data.Nu.size());
+    std::vector<double> leverages(data.Size());
     Complex d[kMostParameters];
     Step re(count), im(count);
-    for (std::size_t i = 0; i < data.Nu.size(); ++i) {
+    for (std::size_t i = 0; i < data.Size(); ++i) {
         data.Stop.ThrowIfRequestedAt(i);
-        Linearised(m, layout, data.Nu[i], data.InverseSigma[i], data.S[i], d);
+        Linearised(m, layout, data.Nu(i), data.InverseSigma[i], data.S[i], d);
         for (int u = 0; u < count; ++u) {
             re[u] = d[u].real();
             im[u] = d[u].imag();
@@ -616,14 +629,14 @@ std::vector<double> Leverages(const Data& data, const Model& m, Layout layout)
 // subset) each leverage is tiny, and finding them would cost as much as the fit.
 void Reweight(const Model& m, Layout layout, Data& data, bool withLeverages)
 {
-    const std::size_t n = data.Nu.size();
-    const std::vector<double> leverages = withLeverages ? Leverages(data, m, layout) : std::vector<double>(n, 0.0);
+    const std::size_t n = data.Size();
+    const std::vector<double> leverages = withLeverages ? Leverages(data, m, layout) : std::vector<double>();
     double s00 = 0, s01 = 0, s11 = 0, r0 = 0, r1 = 0;
     for (std::size_t i = 0; i < n; ++i) {
         data.Stop.ThrowIfRequestedAt(i);
-        const Complex model = Point(m, data.Nu[i], layout.FitPhase).Value();
+        const Complex model = Point(m, data.Nu(i), layout.FitPhase).Value();
         const double power = std::norm(model);
-        const double kept = std::clamp(1 - leverages[i] / 2, kLeastKept, 1.0);
+        const double kept = withLeverages ? std::clamp(1 - leverages[i] / 2, kLeastKept, 1.0) : 1.0;
         const double half = std::norm(model - data.S[i]) / 2 / kept;
         const double v = 1 / (data.InverseSigma[i] * data.InverseSigma[i]);
         const double w = kept / (v * v);
@@ -747,14 +760,10 @@ NotchFit FitNotch(const Sweep& sweep, Reference reference, std::string_view file
     const double fm = std::sqrt(first) * std::sqrt(last);
     Data data;
     data.Stop = stop;
-    data.Nu.reserve(n);
-    data.S.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        stop.ThrowIfRequestedAt(i);
-        data.Nu.push_back(sweep.FrequencyHz[i] / fm);
-        data.S.push_back(sweep.S21[i]);
-    }
-    if (layout.FitPhase) GuessPhase(data.Nu, data.S, start, stop);
+    data.F = sweep.FrequencyHz;
+    data.S = sweep.S21;
+    data.Fm = fm;
+    if (layout.FitPhase) GuessPhase(data, start);
     {
         std::vector<double> nu;
         std::vector<Complex> s;
@@ -777,10 +786,12 @@ NotchFit FitNotch(const Sweep& sweep, Reference reference, std::string_view file
     // times. A long sweep takes its first passes on a few thousand of its
     // points (every k-th and all around the lowest), its last on all.
     const auto initialWeights = [&](Data& d) {
-        d.InverseSigma.resize(d.Nu.size());
-        for (std::size_t i = 0; i < d.Nu.size(); ++i) {
+        // Grown point by point: filling 80 MB at once would hold a stop up for tens of milliseconds.
+        d.InverseSigma.clear();
+        d.InverseSigma.reserve(d.Size());
+        for (std::size_t i = 0; i < d.Size(); ++i) {
             stop.ThrowIfRequestedAt(i);
-            d.InverseSigma[i] = 1 / std::sqrt(1e-8 * highest * highest + 1e-6 * std::norm(d.S[i]));
+            d.InverseSigma.push_back(1 / std::sqrt(1e-8 * highest * highest + 1e-6 * std::norm(d.S[i])));
         }
     };
     constexpr std::size_t kCoarse = 4000;
@@ -800,9 +811,12 @@ NotchFit FitNotch(const Sweep& sweep, Reference reference, std::string_view file
         for (std::size_t i = 0; i < n; ++i) {
             stop.ThrowIfRequestedAt(i);
             if (i % stride != 0 && (i + 100 < lowestAt || i > lowestAt + 100)) continue;
-            coarse.Nu.push_back(data.Nu[i]);
-            coarse.S.push_back(data.S[i]);
+            coarse.KeptF.push_back(data.F[i]);
+            coarse.KeptS.push_back(data.S[i]);
         }
+        coarse.F = coarse.KeptF;
+        coarse.S = coarse.KeptS;
+        coarse.Fm = fm;
         initialWeights(coarse);
         const Residuals few(coarse, layout, start);
         p = Minimise(few, p);
@@ -837,7 +851,7 @@ NotchFit FitNotch(const Sweep& sweep, Reference reference, std::string_view file
     double lowestBelowThrough = std::numeric_limits<double>::infinity();
     for (std::size_t i = 0; i < n; ++i) {
         stop.ThrowIfRequestedAt(i);
-        const Point point(m, data.Nu[i], layout.FitPhase);
+        const Point point(m, data.Nu(i), layout.FitPhase);
         const Complex error = point.K * point.Shape - data.S[i];
         sum += std::norm(error);
         weighted += std::norm(error) * data.InverseSigma[i] * data.InverseSigma[i];
@@ -884,8 +898,8 @@ NotchFit FitNotch(const Sweep& sweep, Reference reference, std::string_view file
                         ? "; it rises above 0 dB: --reference fit fits the through level"
                         : ""));
     const double halfway = 1 / (1 + m.N);  // |S21/K|² halfway in dB from the floor to the through level
-    const bool risesBelow = std::norm(m.Shape(data.Nu.front())) >= halfway && fit.F0Hz > first;
-    const bool risesAbove = std::norm(m.Shape(data.Nu.back())) >= halfway && fit.F0Hz < last;
+    const bool risesBelow = std::norm(m.Shape(data.Nu(0))) >= halfway && fit.F0Hz > first;
+    const bool risesAbove = std::norm(m.Shape(data.Nu(n - 1))) >= halfway && fit.F0Hz < last;
     if (!risesBelow && !risesAbove)
         Fail(SweepErrorKind::NoNotch, fileName,
              "the sweep shows no notch: the fitted curve does not rise from a floor on either side within the sweep");
