@@ -419,10 +419,13 @@ void GuessPhase(const Data& data, Model& model)
     const std::size_t n = data.Size();
     const std::span<const Complex> s = data.S;
     double turn = 0, span = 0;
+    double angle = n > 0 ? std::arg(s[0]) : 0;  // each point's phase found once, carried to the next pair
     for (std::size_t i = 0; i + 1 < n; ++i) {
         data.Stop.ThrowIfRequestedAt(i);
         const double w = std::min(std::norm(s[i]), std::norm(s[i + 1]));
-        turn += w * Wrapped(std::arg(s[i + 1]) - std::arg(s[i]));
+        const double next = std::arg(s[i + 1]);
+        turn += w * Wrapped(next - angle);
+        angle = next;
         span += w * (data.Nu(i + 1) - data.Nu(i));
     }
     model.Theta = span > 0 && std::isfinite(turn / span) ? -turn / span : 0;
@@ -796,7 +799,6 @@ NotchFit FitNotch(const Sweep& sweep, Reference reference, std::string_view file
     };
     constexpr std::size_t kCoarse = 4000;
     Eigen::VectorXd p = ParametersOf(start, layout);
-    initialWeights(data);
     const Residuals residuals(data, layout, start);
     Normal normal;
     if (n > kCoarse) {
@@ -829,11 +831,13 @@ NotchFit FitNotch(const Sweep& sweep, Reference reference, std::string_view file
             && !(lowest * lowest <= kSubsetThroughMargin * kLowestSampleBelowThrough * subsetGain * subsetGain))
             Fail(SweepErrorKind::NoNotch, fileName, std::string(kNoSampleBelowThrough));
         stop.ThrowIfRequested();
+        initialWeights(data);  // only now: a sweep refused above never needs them
         // The last pass on all points, from the subset's least squares:
         // a few steps on the normal equations.
         Reweight(residuals.ModelOf(p), layout, data, false);
         p = Polish(residuals, data, layout, p, normal);
     } else {
+        initialWeights(data);
         p = Minimise(residuals, p);
         for (int pass = 0; pass < 3; ++pass) {
             Reweight(residuals.ModelOf(p), layout, data, true);

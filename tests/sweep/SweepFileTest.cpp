@@ -69,9 +69,11 @@ TEST_F(SweepFileKinds, ReadsARegularFileWhenOnlyThatWillDo)
 {
     std::ofstream(Path("a.s2p"), std::ios::binary) << kText;
     EXPECT_EQ(ReadSweepFile(Path("a.s2p"), "a.s2p", {.RegularOnly = true}), kText);
+#ifndef _WIN32
     // A link to a regular file is the file it names.
     fs::create_symlink(Path("a.s2p"), Path("link.s2p"));
     EXPECT_EQ(ReadSweepFile(Path("link.s2p"), "link.s2p", {.RegularOnly = true}), kText);
+#endif
     // A folder keeps the system's reason, whatever the limits.
     EXPECT_EQ(Reason(folder_.string(), {.RegularOnly = true}),
               std::string("shown.s2p: cannot be read: ") + std::strerror(EISDIR));
