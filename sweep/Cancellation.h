@@ -12,8 +12,8 @@
 namespace sweep {
 
 // How many points (or lines) a loop over a sweep handles between two looks at
-// the stop request: a 10^7-point pass of the fit then looks every 10–50 µs,
-// and the look (a relaxed load, a branch) costs nothing beside a point's work.
+// the stop request: a pass of the fit then looks about every 0.1 ms, and the
+// look (a relaxed load, a branch) costs nothing beside a point's work.
 inline constexpr std::size_t kPointsBetweenStopChecks = 4096;
 
 // Thrown by a reader or the fit that was asked to stop; no error of the sweep.
