@@ -6,9 +6,15 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <exception>
 
 namespace sweep {
+
+// How many points (or lines) a loop over a sweep handles between two looks at
+// the stop request: a pass of the fit then looks about every 0.1 ms, and the
+// look (a relaxed load, a branch) costs nothing beside a point's work.
+inline constexpr std::size_t kPointsBetweenStopChecks = 4096;
 
 // Thrown by a reader or the fit that was asked to stop; no error of the sweep.
 class Cancelled : public std::exception {
@@ -26,6 +32,11 @@ public:
     void ThrowIfRequested() const
     {
         if (Requested()) throw Cancelled();
+    }
+    // For a loop's index: looks at the flag on every kPointsBetweenStopChecks-th.
+    void ThrowIfRequestedAt(std::size_t index) const
+    {
+        if (index % kPointsBetweenStopChecks == 0) ThrowIfRequested();
     }
 
 private:

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,14 @@ constexpr double kPi = std::numbers::pi;
 // through whose trace noise a tiny notch could fit has none, and a notch of
 // 6 dB or more sampled at all has several.
 constexpr double kLowestSampleBelowThrough = 0.5;  // |S21/K|²
+constexpr std::string_view kNoSampleBelowThrough =
+    "no point lies 3 dB below the through level: the sweep shows no notch";
+// With K fitted, a long sweep is asked the same after the fit of its subset,
+// against the subset's K, and refused there if its lowest point lies more
+// than 1 dB above the 3 dB mark: the last passes on all points start from
+// the subset's least squares and move K by its noise (a part in 10^3 or
+// less), never by the 12 % in gain that 1 dB of power would take.
+constexpr double kSubsetThroughMargin = 1.2589;  // 10^(1/10), 1 dB in |S21|²
 // The fitted curve must rise from its floor to halfway (in dB) to the
 // through level on both sides within the sweep, at x = ±√(1 + N)/Q, that is
 // f0 ± W/2 with W = √(1 + N)·f0/Q: the span that shows both sides of the
@@ -70,10 +79,21 @@ struct Model {
     }
 };
 
+// The points the fit works on: all of the sweep's, read in place, or a
+// subset's, kept here. ν is worked out at each use rather than stored:
+// 10^7 points would take 80 MB for it (240 MB with a copy of S21), and
+// freeing that much when the fit is stopped takes milliseconds of its own.
 struct Data {
-    std::vector<double> Nu;
-    std::vector<Complex> S;
+    std::span<const double> F;  // Hz
+    std::span<const Complex> S;
+    double Fm = 1;  // the sweep's middle frequency: ν = f/fm
+    std::vector<double> KeptF;  // a subset's frequencies and S21, which F and S view
+    std::vector<Complex> KeptS;
     std::vector<double> InverseSigma;
+    StopRequest Stop;  // looked at within every pass over the points
+
+    std::size_t Size() const { return F.size(); }
+    double Nu(std::size_t i) const { return F[i] / Fm; }
 };
 
 // The most parameters: f0, Q, N, k, φ, τ.
@@ -137,7 +157,7 @@ public:
     Residuals(const Data& data, Layout layout, Model fixed) : data_(data), layout_(layout), fixed_(fixed) {}
 
     int inputs() const { return layout_.Count(); }
-    int values() const { return static_cast<int>(2 * data_.Nu.size()); }
+    int values() const { return static_cast<int>(2 * data_.Size()); }
 
     Model ModelOf(const Eigen::VectorXd& p) const
     {
@@ -156,8 +176,9 @@ public:
     int operator()(const Eigen::VectorXd& p, Eigen::VectorXd& fvec) const
     {
         const Model m = ModelOf(p);
-        for (std::size_t i = 0; i < data_.Nu.size(); ++i) {
-            const Complex r = (Point(m, data_.Nu[i], layout_.FitPhase).Value() - data_.S[i]) * data_.InverseSigma[i];
+        for (std::size_t i = 0; i < data_.Size(); ++i) {
+            data_.Stop.ThrowIfRequestedAt(i);
+            const Complex r = (Point(m, data_.Nu(i), layout_.FitPhase).Value() - data_.S[i]) * data_.InverseSigma[i];
             fvec[2 * i] = r.real();
             fvec[2 * i + 1] = r.imag();
         }
@@ -168,8 +189,9 @@ public:
     {
         const Model m = ModelOf(p);
         Complex d[kMostParameters];
-        for (std::size_t i = 0; i < data_.Nu.size(); ++i) {
-            Linearised(m, layout_, data_.Nu[i], data_.InverseSigma[i], data_.S[i], d);
+        for (std::size_t i = 0; i < data_.Size(); ++i) {
+            data_.Stop.ThrowIfRequestedAt(i);
+            Linearised(m, layout_, data_.Nu(i), data_.InverseSigma[i], data_.S[i], d);
             for (int column = 0; column < layout_.Count(); ++column) {
                 jac(2 * i, column) = d[column].real();
                 jac(2 * i + 1, column) = d[column].imag();
@@ -392,17 +414,26 @@ Model GuessShape(const std::vector<double>& nu, const std::vector<Complex>& s, M
 
 // K's phase and delay from the phase's slope between neighbouring points,
 // weighted by the power (the floor, where the phase turns fast, counts little).
-void GuessPhase(const std::vector<double>& nu, const std::vector<Complex>& s, Model& model)
+void GuessPhase(const Data& data, Model& model)
 {
+    const std::size_t n = data.Size();
+    const std::span<const Complex> s = data.S;
     double turn = 0, span = 0;
-    for (std::size_t i = 0; i + 1 < nu.size(); ++i) {
+    double angle = n > 0 ? std::arg(s[0]) : 0;  // each point's phase found once, carried to the next pair
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        data.Stop.ThrowIfRequestedAt(i);
         const double w = std::min(std::norm(s[i]), std::norm(s[i + 1]));
-        turn += w * Wrapped(std::arg(s[i + 1]) - std::arg(s[i]));
-        span += w * (nu[i + 1] - nu[i]);
+        const double next = std::arg(s[i + 1]);
+        turn += w * Wrapped(next - angle);
+        angle = next;
+        span += w * (data.Nu(i + 1) - data.Nu(i));
     }
     model.Theta = span > 0 && std::isfinite(turn / span) ? -turn / span : 0;
     Complex sum = 0;
-    for (std::size_t i = 0; i < nu.size(); ++i) sum += std::norm(s[i]) * s[i] * std::polar(1.0, model.Theta * (nu[i] - 1));
+    for (std::size_t i = 0; i < n; ++i) {
+        data.Stop.ThrowIfRequestedAt(i);
+        sum += std::norm(s[i]) * s[i] * std::polar(1.0, model.Theta * (data.Nu(i) - 1));
+    }
     model.Phase = std::isfinite(std::arg(sum)) ? -std::arg(sum) : 0;
 }
 
@@ -465,16 +496,19 @@ double GuessDelay(const std::vector<double>& allNu, const std::vector<Complex>& 
 // all around the lowest.
 void Subset(const Data& data, std::vector<double>& nu, std::vector<Complex>& s, const Model& through)
 {
-    const std::size_t n = data.Nu.size();
+    const std::size_t n = data.Size();
     constexpr std::size_t kMost = 2000;
     std::size_t m = 0;
-    for (std::size_t i = 1; i < n; ++i)
+    for (std::size_t i = 1; i < n; ++i) {
+        data.Stop.ThrowIfRequestedAt(i);
         if (std::norm(data.S[i]) < std::norm(data.S[m])) m = i;
+    }
     const std::size_t stride = (n + kMost - 1) / kMost;
     for (std::size_t i = 0; i < n; ++i) {
+        data.Stop.ThrowIfRequestedAt(i);
         if (i % stride != 0 && (i + 50 < m || i > m + 50)) continue;
-        nu.push_back(data.Nu[i]);
-        s.push_back(data.S[i] / through.Through(data.Nu[i]));
+        nu.push_back(data.Nu(i));
+        s.push_back(data.S[i] / through.Through(data.Nu(i)));
     }
 }
 
@@ -488,8 +522,9 @@ double Accumulate(const Data& data, const Model& m, Layout layout, Normal& norma
     double jr[kMostParameters] = {};
     double sum = 0;
     Complex d[kMostParameters];
-    for (std::size_t i = 0; i < data.Nu.size(); ++i) {
-        const Complex r = Linearised(m, layout, data.Nu[i], data.InverseSigma[i], data.S[i], d);
+    for (std::size_t i = 0; i < data.Size(); ++i) {
+        data.Stop.ThrowIfRequestedAt(i);
+        const Complex r = Linearised(m, layout, data.Nu(i), data.InverseSigma[i], data.S[i], d);
         sum += std::norm(r);
         for (int u = 0; u < count; ++u) {
             for (int v = u; v < count; ++v) jj[u][v] += d[u].real() * d[v].real() + d[u].imag() * d[v].imag();
@@ -505,6 +540,14 @@ double Accumulate(const Data& data, const Model& m, Layout layout, Normal& norma
     return sum;
 }
 
+// A change of χ² the noise cannot tell: a tenth of s², the χ² by which a fit
+// one third of a standard error away (in the direction the data fix best)
+// is worse. A notch's last passes start at the subset's least squares and
+// take two or three steps, the last of them gaining a few tenths at most.
+constexpr double kTellableDecrease = 0.1;
+// Steps and refused trial steps together, each a pass over all points.
+constexpr int kMostPolishSteps = 50;
+
 // Levenberg–Marquardt steps on the normal equations from a point already
 // near the least squares (the fit of a subset of the points): each step one
 // pass over the points, p × p systems solved by Eigen. Leaves the normal
@@ -514,26 +557,36 @@ Eigen::VectorXd Polish(const Residuals& residuals, const Data& data, Layout layo
     Step gradient;
     double cost = Accumulate(data, residuals.ModelOf(p), layout, normal, gradient);
     if (!std::isfinite(cost)) return p;
+    // The cost is χ² of the weighted residuals; s² = cost/(2n − p) is the
+    // noise's own measure of it.
+    const double dof = std::max(static_cast<double>(2 * data.Size()) - layout.Count(), 1.0);
     double lambda = 1e-4;
     Normal trialNormal;
     Step trialGradient;
-    for (int step = 0; step < 50; ++step) {
+    for (int step = 0; step < kMostPolishSteps; ++step) {
+        const double tellable = kTellableDecrease * cost / dof;
         Normal damped = normal;
         damped.diagonal() += lambda * normal.diagonal().cwiseMax(1e-300);
         const Step delta = damped.ldlt().solve(-gradient);
         if (!delta.allFinite()) break;
         // The decrease the linearised model expects: a step that expects
-        // almost none moves the parameters by a tiny part of their uncertainty.
+        // less than the noise can tell moves the parameters by a small part
+        // of their uncertainty.
         const double expected = -(2 * delta.dot(gradient) + delta.dot(normal * delta));
-        if (!(expected > 1e-10 * cost)) break;
+        if (!(expected > tellable)) break;
         const Eigen::VectorXd trial = p + delta;
         const double trialCost = Accumulate(data, residuals.ModelOf(trial), layout, trialNormal, trialGradient);
         if (std::isfinite(trialCost) && trialCost <= cost) {
+            const double gained = cost - trialCost;
             p = trial;
             cost = trialCost;
             normal = trialNormal;
             gradient = trialGradient;
             lambda = std::max(lambda / 10, 1e-12);
+            // A step taken that gained less than the noise can tell: the
+            // next would gain less still near the least squares, and a trace
+            // with no notch only crawls along a valley the data do not shape.
+            if (gained < tellable) break;
         } else {
             lambda *= 10;
             if (lambda > 1e10) break;
@@ -554,11 +607,12 @@ std::vector<double> Leverages(const Data& data, const Model& m, Layout layout)
     Step gradient;
     Accumulate(data, m, layout, normal, gradient);
     const Normal inverse = normal.ldlt().solve(Normal::Identity(count, count));
-    std::vector<double> leverages(data.Nu.size());
+    std::vector<double> leverages(data.Size());
     Complex d[kMostParameters];
     Step re(count), im(count);
-    for (std::size_t i = 0; i < data.Nu.size(); ++i) {
-        Linearised(m, layout, data.Nu[i], data.InverseSigma[i], data.S[i], d);
+    for (std::size_t i = 0; i < data.Size(); ++i) {
+        data.Stop.ThrowIfRequestedAt(i);
+        Linearised(m, layout, data.Nu(i), data.InverseSigma[i], data.S[i], d);
         for (int u = 0; u < count; ++u) {
             re[u] = d[u].real();
             im[u] = d[u].imag();
@@ -578,13 +632,14 @@ std::vector<double> Leverages(const Data& data, const Model& m, Layout layout)
 // subset) each leverage is tiny, and finding them would cost as much as the fit.
 void Reweight(const Model& m, Layout layout, Data& data, bool withLeverages)
 {
-    const std::size_t n = data.Nu.size();
-    const std::vector<double> leverages = withLeverages ? Leverages(data, m, layout) : std::vector<double>(n, 0.0);
+    const std::size_t n = data.Size();
+    const std::vector<double> leverages = withLeverages ? Leverages(data, m, layout) : std::vector<double>();
     double s00 = 0, s01 = 0, s11 = 0, r0 = 0, r1 = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        const Complex model = Point(m, data.Nu[i], layout.FitPhase).Value();
+        data.Stop.ThrowIfRequestedAt(i);
+        const Complex model = Point(m, data.Nu(i), layout.FitPhase).Value();
         const double power = std::norm(model);
-        const double kept = std::clamp(1 - leverages[i] / 2, kLeastKept, 1.0);
+        const double kept = withLeverages ? std::clamp(1 - leverages[i] / 2, kLeastKept, 1.0) : 1.0;
         const double half = std::norm(model - data.S[i]) / 2 / kept;
         const double v = 1 / (data.InverseSigma[i] * data.InverseSigma[i]);
         const double w = kept / (v * v);
@@ -614,7 +669,10 @@ void Reweight(const Model& m, Layout layout, Data& data, bool withLeverages)
     }
     floor2 = std::max(std::isfinite(floor2) ? floor2 : 0, least);
     ratio2 = std::isfinite(ratio2) ? std::max(ratio2, 0.0) : 0;
-    for (std::size_t i = 0; i < n; ++i) data.InverseSigma[i] = 1 / std::sqrt(floor2 + ratio2 * data.InverseSigma[i]);
+    for (std::size_t i = 0; i < n; ++i) {
+        data.Stop.ThrowIfRequestedAt(i);
+        data.InverseSigma[i] = 1 / std::sqrt(floor2 + ratio2 * data.InverseSigma[i]);
+    }
 }
 
 Eigen::VectorXd Minimise(Residuals residuals, Eigen::VectorXd p)
@@ -655,16 +713,18 @@ double NotchFit::FloorPower() const
     return floor * floor;
 }
 
-NotchFit FitNotch(const Sweep& sweep, Reference reference, std::string_view fileName)
+NotchFit FitNotch(const Sweep& sweep, Reference reference, std::string_view fileName, StopRequest stop)
 {
     const std::size_t n = sweep.FrequencyHz.size();
     if (n < 3 || sweep.S21.size() != n) Fail(SweepErrorKind::BadSweep, fileName, "a sweep needs at least 3 points");
     const double first = sweep.FrequencyHz.front(), last = sweep.FrequencyHz.back();
     if (!(first > 0)) Fail(SweepErrorKind::BadSweep, fileName, "a notch is fitted to frequencies above 0 Hz only");
+    stop.ThrowIfRequested();
     double lowest = std::abs(sweep.S21[0]), highest = lowest;
-    for (const Complex& s : sweep.S21) {
-        lowest = std::min(lowest, std::abs(s));
-        highest = std::max(highest, std::abs(s));
+    for (std::size_t i = 0; i < n; ++i) {
+        stop.ThrowIfRequestedAt(i);
+        lowest = std::min(lowest, std::abs(sweep.S21[i]));
+        highest = std::max(highest, std::abs(sweep.S21[i]));
     }
     if (!(highest > 0)) Fail(SweepErrorKind::NoNotch, fileName, "|S21| is 0 at every point");
     if (highest * highest > kPeakAboveEnds * std::max(std::norm(sweep.S21.front()), std::norm(sweep.S21.back())))
@@ -685,7 +745,13 @@ NotchFit FitNotch(const Sweep& sweep, Reference reference, std::string_view file
         if (!(lowest < start.Gain))
             Fail(SweepErrorKind::NoNotch, fileName, "no point lies below the mean |S21| of the first and last point");
         layout.FitPhase = true;
-    } else {
+    }
+    // With |K| known (1, or the ends'), whether a point lies 3 dB below it
+    // needs no fit: a flat trace is refused before the fit's passes, with
+    // the words the fit would end in.
+    if (reference != Reference::Fit && !(lowest * lowest <= kLowestSampleBelowThrough * start.Gain * start.Gain))
+        Fail(SweepErrorKind::NoNotch, fileName, std::string(kNoSampleBelowThrough));
+    if (reference == Reference::Fit) {
         start.Gain = highest;
         layout.FitGain = layout.FitPhase = true;
     }
@@ -696,10 +762,11 @@ NotchFit FitNotch(const Sweep& sweep, Reference reference, std::string_view file
     // Frequencies relative to the middle of the sweep.
     const double fm = std::sqrt(first) * std::sqrt(last);
     Data data;
-    data.Nu.resize(n);
+    data.Stop = stop;
+    data.F = sweep.FrequencyHz;
     data.S = sweep.S21;
-    for (std::size_t i = 0; i < n; ++i) data.Nu[i] = sweep.FrequencyHz[i] / fm;
-    if (layout.FitPhase) GuessPhase(data.Nu, data.S, start);
+    data.Fm = fm;
+    if (layout.FitPhase) GuessPhase(data, start);
     {
         std::vector<double> nu;
         std::vector<Complex> s;
@@ -711,35 +778,47 @@ NotchFit FitNotch(const Sweep& sweep, Reference reference, std::string_view file
             for (std::size_t i = 0; i < nu.size(); ++i) s[i] *= std::polar(1.0, theta * (nu[i] - 1));
             start.Theta = theta;
         }
+        stop.ThrowIfRequested();
         const double fixedGain = start.Gain;
         start = GuessShape(nu, s, start, layout.FitPhase);
         if (!layout.FitGain) start.Gain = fixedGain;
     }
+    stop.ThrowIfRequested();
 
     // Weights: first an analyser's usual noise, then the data's own, three
     // times. A long sweep takes its first passes on a few thousand of its
     // points (every k-th and all around the lowest), its last on all.
     const auto initialWeights = [&](Data& d) {
-        d.InverseSigma.resize(d.Nu.size());
-        for (std::size_t i = 0; i < d.Nu.size(); ++i)
-            d.InverseSigma[i] = 1 / std::sqrt(1e-8 * highest * highest + 1e-6 * std::norm(d.S[i]));
+        // Grown point by point: filling 80 MB at once would hold a stop up for tens of milliseconds.
+        d.InverseSigma.clear();
+        d.InverseSigma.reserve(d.Size());
+        for (std::size_t i = 0; i < d.Size(); ++i) {
+            stop.ThrowIfRequestedAt(i);
+            d.InverseSigma.push_back(1 / std::sqrt(1e-8 * highest * highest + 1e-6 * std::norm(d.S[i])));
+        }
     };
     constexpr std::size_t kCoarse = 4000;
     Eigen::VectorXd p = ParametersOf(start, layout);
-    initialWeights(data);
     const Residuals residuals(data, layout, start);
     Normal normal;
     if (n > kCoarse) {
         Data coarse;
+        coarse.Stop = stop;
         std::size_t lowestAt = 0;
-        for (std::size_t i = 1; i < n; ++i)
+        for (std::size_t i = 1; i < n; ++i) {
+            stop.ThrowIfRequestedAt(i);
             if (std::norm(data.S[i]) < std::norm(data.S[lowestAt])) lowestAt = i;
+        }
         const std::size_t stride = (n + kCoarse / 2 - 1) / (kCoarse / 2);
         for (std::size_t i = 0; i < n; ++i) {
+            stop.ThrowIfRequestedAt(i);
             if (i % stride != 0 && (i + 100 < lowestAt || i > lowestAt + 100)) continue;
-            coarse.Nu.push_back(data.Nu[i]);
-            coarse.S.push_back(data.S[i]);
+            coarse.KeptF.push_back(data.F[i]);
+            coarse.KeptS.push_back(data.S[i]);
         }
+        coarse.F = coarse.KeptF;
+        coarse.S = coarse.KeptS;
+        coarse.Fm = fm;
         initialWeights(coarse);
         const Residuals few(coarse, layout, start);
         p = Minimise(few, p);
@@ -747,11 +826,18 @@ NotchFit FitNotch(const Sweep& sweep, Reference reference, std::string_view file
             Reweight(few.ModelOf(p), layout, coarse, true);
             p = Minimise(few, p);
         }
+        const double subsetGain = few.ModelOf(p).Gain;
+        if (layout.FitGain
+            && !(lowest * lowest <= kSubsetThroughMargin * kLowestSampleBelowThrough * subsetGain * subsetGain))
+            Fail(SweepErrorKind::NoNotch, fileName, std::string(kNoSampleBelowThrough));
+        stop.ThrowIfRequested();
+        initialWeights(data);  // only now: a sweep refused above never needs them
         // The last pass on all points, from the subset's least squares:
         // a few steps on the normal equations.
         Reweight(residuals.ModelOf(p), layout, data, false);
         p = Polish(residuals, data, layout, p, normal);
     } else {
+        initialWeights(data);
         p = Minimise(residuals, p);
         for (int pass = 0; pass < 3; ++pass) {
             Reweight(residuals.ModelOf(p), layout, data, true);
@@ -768,7 +854,8 @@ NotchFit FitNotch(const Sweep& sweep, Reference reference, std::string_view file
     double weighted = 0, sum = 0;
     double lowestBelowThrough = std::numeric_limits<double>::infinity();
     for (std::size_t i = 0; i < n; ++i) {
-        const Point point(m, data.Nu[i], layout.FitPhase);
+        stop.ThrowIfRequestedAt(i);
+        const Point point(m, data.Nu(i), layout.FitPhase);
         const Complex error = point.K * point.Shape - data.S[i];
         sum += std::norm(error);
         weighted += std::norm(error) * data.InverseSigma[i] * data.InverseSigma[i];
@@ -802,7 +889,7 @@ NotchFit FitNotch(const Sweep& sweep, Reference reference, std::string_view file
 
     // The sweep must show the notch.
     if (!(lowestBelowThrough <= kLowestSampleBelowThrough))
-        Fail(SweepErrorKind::NoNotch, fileName, "no point lies 3 dB below the through level: the sweep shows no notch");
+        Fail(SweepErrorKind::NoNotch, fileName, std::string(kNoSampleBelowThrough));
     // A sweep that dips but follows no single notch (two sections, a peak
     // beside the dip) is told so before asking where the fitted curve rises.
     const double size = m.N / (1 + m.N);
@@ -815,8 +902,8 @@ NotchFit FitNotch(const Sweep& sweep, Reference reference, std::string_view file
                         ? "; it rises above 0 dB: --reference fit fits the through level"
                         : ""));
     const double halfway = 1 / (1 + m.N);  // |S21/K|² halfway in dB from the floor to the through level
-    const bool risesBelow = std::norm(m.Shape(data.Nu.front())) >= halfway && fit.F0Hz > first;
-    const bool risesAbove = std::norm(m.Shape(data.Nu.back())) >= halfway && fit.F0Hz < last;
+    const bool risesBelow = std::norm(m.Shape(data.Nu(0))) >= halfway && fit.F0Hz > first;
+    const bool risesAbove = std::norm(m.Shape(data.Nu(n - 1))) >= halfway && fit.F0Hz < last;
     if (!risesBelow && !risesAbove)
         Fail(SweepErrorKind::NoNotch, fileName,
              "the sweep shows no notch: the fitted curve does not rise from a floor on either side within the sweep");

@@ -11,6 +11,7 @@
 // floor plus a noise proportional to the signal estimated from the data.
 #pragma once
 
+#include "Cancellation.h"
 #include "Touchstone.h"
 
 #include <complex>
@@ -61,7 +62,9 @@ struct NotchFit {
 // the reference, or a sweep whose fitted curve shows no notch),
 // notch-outside-sweep (f0 outside the sweep, or the notch rises on one side
 // only), not-one-notch (a residual too large for one notch of this shape).
-NotchFit FitNotch(const Sweep& sweep, Reference reference, std::string_view fileName);
+// Throws Cancelled once stop is requested: it is looked at between the fit's
+// stages and every few thousand points within each pass over the sweep.
+NotchFit FitNotch(const Sweep& sweep, Reference reference, std::string_view fileName, StopRequest stop = {});
 
 struct Components {
     double CapacitanceF = 0;

@@ -142,6 +142,7 @@ public:
             std::string_view line = text.substr(0, end);
             text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
             ++line_;
+            options_.Stop.ThrowIfRequestedAt(static_cast<std::size_t>(line_ - 1));
             if (const std::size_t bang = line.find('!'); bang != std::string_view::npos) line = line.substr(0, bang);
             line = Trimmed(line);
             if (!line.empty()) ReadLine(line);

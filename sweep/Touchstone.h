@@ -4,6 +4,8 @@
 // the text; numbers are read without regard to the locale.
 #pragma once
 
+#include "Cancellation.h"
+
 #include <complex>
 #include <string_view>
 #include <vector>
@@ -23,10 +25,12 @@ struct ReadOptions {
     // A 1-port file's one parameter read as S21 (an exported transmission
     // trace); without it a 1-port file is refused. No effect on 2-port files.
     bool Transmission = false;
+    // Looked at every few thousand lines; once requested, ReadTouchstone throws Cancelled.
+    StopRequest Stop = {};
 };
 
 // fileName names the file in error messages and gives the port count by an
-// .sNp extension. Throws SweepError (bad-sweep).
+// .sNp extension. Throws SweepError (bad-sweep), or Cancelled when options.Stop is requested.
 Sweep ReadTouchstone(std::string_view text, std::string_view fileName, ReadOptions options = {});
 
 } // namespace sweep

@@ -221,6 +221,62 @@ INSTANTIATE_TEST_SUITE_P(
                     Reference::Fit, SweepErrorKind::NoNotch, "0 at every point"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// Long sweeps take the fit's first passes on a subset and their last on
+// all points. A notch, 30 dB or a shallow 6 dB behind a cable, gives the
+// circuit back within the noisy tolerances of the accuracy grid (f0 2 % of
+// the half-power width, depth 0.5 dB, Q 2 %); a flat trace with the same
+// noise is refused with the words of a short one, under each reference.
+struct LongSweepCase {
+    const char* Name;
+    double DepthDb;
+    synthetic::Cable Cable;
+    Reference Ref;
+    bool Flat = false;
+};
+
+void PrintTo(const LongSweepCase& c, std::ostream* os) { *os << c.Name; }
+
+class LongSweepTest : public testing::TestWithParam<LongSweepCase> {};
+
+TEST_P(LongSweepTest, FitsANotchAndRefusesAFlatTrace)
+{
+    const LongSweepCase& c = GetParam();
+    const Circuit circuit = Circuit::Of(synthetic::Fixture::Parallel, 7.1e6, 200, c.DepthDb);
+    auto points = synthetic::Span(circuit, 5, 0.1, 20'001);
+    if (c.Flat)
+        for (auto& p : points) p.S21 = 1;
+    const Sweep sweep = SweepOf(synthetic::Measured(points, c.Cable, &kNoise, 11));
+    if (c.Flat) {
+        try {
+            const NotchFit fit = FitNotch(sweep, c.Ref, "l.s2p");
+            FAIL() << "a notch of Q " << fit.Q << " and " << fit.DepthDb << " dB";
+        } catch (const SweepError& error) {
+            EXPECT_EQ(std::string(error.what()), "l.s2p: no point lies 3 dB below the through level: the sweep shows no notch");
+        }
+        return;
+    }
+    const NotchFit fit = FitNotch(sweep, c.Ref, "l.s2p");
+    EXPECT_NEAR(fit.F0Hz, circuit.F0Hz, 0.02 * circuit.BandwidthHz());
+    EXPECT_NEAR(fit.DepthDb, c.DepthDb, 0.5);
+    EXPECT_NEAR(fit.Q, 200, 200 * 0.02);
+    if (c.Ref == Reference::Fit) {
+        EXPECT_NEAR(fit.Through.Gain, c.Cable.Gain, c.Cable.Gain * 0.01);
+    }
+}
+
+const synthetic::Cable kLongCable{1.8, 0.7, 4.2e-9};
+
+INSTANTIATE_TEST_SUITE_P(
+    Sweeps, LongSweepTest,
+    testing::Values(LongSweepCase{"NotchThrough", 30, {}, Reference::Through},
+                    LongSweepCase{"NotchBehindACable", 30, kLongCable, Reference::Fit},
+                    LongSweepCase{"ShallowNotchBehindACable", 6, kLongCable, Reference::Fit},
+                    LongSweepCase{"FlatThrough", 30, {}, Reference::Through, true},
+                    LongSweepCase{"FlatEnds", 30, {}, Reference::Ends, true},
+                    LongSweepCase{"FlatFitted", 30, {}, Reference::Fit, true},
+                    LongSweepCase{"FlatBehindACable", 30, kLongCable, Reference::Fit, true}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
 // Rounded exactly as the C library's printf rounds (in the "C" locale), with
 // the separator put in; one decimal for a Q below 10, none from 10 up.
 TEST(Texts, RoundAsPrintfWithTheSeparator)
