@@ -131,22 +131,53 @@ void TForm10::SweepLoaded(const QString& path, TSweepLoaded loaded)
         ShowErrorReport(this, text);
         SettleFocusAfterBox(nullptr);  // no focus was moving: it stays where it was
     };
-    if (!loaded.Sweep || !loaded.Fit) {
+    if (!loaded.Fit) {
         report(loaded.Report);
         return;
     }
     const QString name = QFileInfo(path).fileName();
     try {
         const std::string separator = FDecimalSeparator.toStdString();
-        Field(measure::fdFrequency)->setText(FromUtf8(sweep::FrequencyKhzText(*loaded.Fit, separator)));
-        Field(measure::fdNotch)->setText(FromUtf8(sweep::DepthDbText(*loaded.Fit, separator)));
+        const std::string frequency = sweep::FrequencyKhzText(*loaded.Fit, separator);
+        const std::string depth = sweep::DepthDbText(*loaded.Fit, separator);
         // Z as kalvora-cli takes it: the file's reference resistance, which the user may then change.
-        Field(measure::fdImpedance)->setText(FromUtf8(sweep::ShortestText(loaded.Sweep->ReferenceOhm, separator)));
-        SweepWindow()->ShowSweep(path, *loaded.Sweep, *loaded.Fit);
+        const std::string z = sweep::ShortestText(loaded.ReferenceOhm, separator);
+        if (const std::optional<QString> failure = ArithmeticFailure(frequency, depth, z)) {
+            report({QStringLiteral("„"), name,
+                    QStringLiteral("“: Mit f0 = %1 kHz, Sperrtiefe %2 dB und Z = %3 Ohm aus dem Sweep ergibt die "
+                                   "Rechnung: %4")
+                        .arg(FromUtf8(frequency), FromUtf8(depth), FromUtf8(z), *failure)});
+            return;
+        }
+        Field(measure::fdFrequency)->setText(FromUtf8(frequency));
+        Field(measure::fdNotch)->setText(FromUtf8(depth));
+        Field(measure::fdImpedance)->setText(FromUtf8(z));
+        SweepWindow()->ShowSweep(path, std::move(loaded.Svg), *loaded.Fit);
         AEditExit(this);
     } catch (const std::exception& error) {  // no exception may unwind through Qt
         report({QStringLiteral("„"), name, QStringLiteral("“: ") + FromUtf8(measure::WithClosingFullStop(error.what()))});
     }
+}
+
+// The calculator's own arithmetic error that the file's f0, depth and Z would
+// bring (an absurd reference resistance, an f0 of 1e-300 Hz), and that the
+// fields as they stand do not: the file is reported, not the calculator.
+std::optional<QString> TForm10::ArithmeticFailure(const std::string& frequency, const std::string& depth,
+                                                  const std::string& z) const
+{
+    const auto arithmetic = [](const measure::TRecalcOutcome& outcome) {
+        return outcome.Error == measure::TErrorKind::ekOverflow || outcome.Error == measure::TErrorKind::ekInvalidOp
+               || outcome.Error == measure::TErrorKind::ekZeroDivide;
+    };
+    measure::TRecalcInput input = CurrentInput();
+    measure::TModuleValues values;
+    const bool failedBefore = arithmetic(measure::Recalculate(input, values));
+    input.Texts[measure::fdFrequency] = frequency;
+    input.Texts[measure::fdNotch] = depth;
+    input.Texts[measure::fdImpedance] = z;
+    const measure::TRecalcOutcome outcome = measure::Recalculate(input, values);
+    if (failedBefore || !arithmetic(outcome)) return std::nullopt;
+    return FromUtf8(measure::WithClosingFullStop(outcome.ErrorMessage));
 }
 
 TSweepWindow* TForm10::SweepWindow()

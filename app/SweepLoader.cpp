@@ -5,14 +5,43 @@
 #include "MeasureErrors.h"
 #include "SweepErrors.h"
 #include "SweepFile.h"
+#include "SweepPicture.h"
+#include "SweepTexts.h"
+
+#include <QFile>
 
 #include <QThread>
 
 #include <new>
+#include <utility>
 
 namespace {
 
 QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+// Why a file cannot be read, in the window's language where the reason is
+// the reader's own; the system's reasons come in the user's locale already.
+QString UnreadableReason(std::string_view reason)
+{
+    static const std::pair<std::string_view, const char*> kKinds[] = {
+        {"a FIFO", "ein FIFO"},
+        {"a character device", "ein zeichenorientiertes Gerät"},
+        {"a block device", "ein blockorientiertes Gerät"},
+        {"a socket", "ein Socket"},
+        {"a folder", "ein Ordner"},
+        {"a special file", "eine Sonderdatei"},
+    };
+    constexpr std::string_view kNotRegular = "not a regular file: ";
+    if (reason.starts_with(kNotRegular)) {
+        reason.remove_prefix(kNotRegular.size());
+        for (const auto& [kind, german] : kKinds)
+            if (reason == kind)
+                return QStringLiteral("Das ist keine gewöhnliche Datei, sondern %1").arg(QString::fromUtf8(german));
+    }
+    if (reason.starts_with("larger than "))
+        return QStringLiteral("Die Datei ist größer als %1 MiB, zu groß für einen Sweep").arg(sweep::kLargestSweepFile >> 20);
+    return FromUtf8(reason);
+}
 
 // Why the file gives no notch, in the window's language; the file's name is
 // the part a report may shorten.
@@ -40,7 +69,7 @@ TReportText ReportOf(const QString& name, const sweep::SweepError& error)
     std::string_view reason = error.Reason();
     if (reason.starts_with(sweep::kCannotBeRead)) {  // the file itself: the system's reason
         reason.remove_prefix(sweep::kCannotBeRead.size());
-        return {QStringLiteral("„"), name, QStringLiteral("“ lässt sich nicht lesen: ") + FromUtf8(reason) + QStringLiteral(".")};
+        return {QStringLiteral("„"), name, QStringLiteral("“ lässt sich nicht lesen: ") + UnreadableReason(reason) + QStringLiteral(".")};
     }
     return {QStringLiteral("„"), name,
             QStringLiteral("“ ist keine lesbare Touchstone-Datei mit S21") + line + QStringLiteral(": ")
@@ -48,6 +77,12 @@ TReportText ReportOf(const QString& name, const sweep::SweepError& error)
 }
 
 } // namespace
+
+std::string PictureOf(const sweep::Sweep& sweep, const sweep::NotchFit& fit, const QString& name)
+{
+    const std::string q = sweep::QText(fit.Q, ".") + " ± " + sweep::QText(fit.QHalfWidth95, ".");
+    return sweep::NotchPictureSvg(sweep, fit, QFile::encodeName(name).toStdString(), "Q " + q + " from the notch's shape");
+}
 
 TSweepLoader::TSweepLoader(QObject* parent) : QObject(parent) {}
 
@@ -64,11 +99,14 @@ TSweepLoaded TSweepLoader::ReadAndFit(const std::string& systemPath, const QStri
     const sweep::StopRequest request(stop);
     TSweepLoaded loaded;
     try {
-        const std::string bytes = sweep::ReadSweepFile(systemPath, fileName);
-        request.ThrowIfRequested();
-        loaded.Sweep = sweep::ReadTouchstone(bytes, fileName, {.Transmission = true});
-        request.ThrowIfRequested();
-        loaded.Fit = sweep::FitNotch(*loaded.Sweep, sweep::Reference::Through, fileName);
+        // Nothing but a regular file: a FIFO would keep the worker waiting for a
+        // writer, a device would never end.
+        const std::string bytes = sweep::ReadSweepFile(systemPath, fileName, {.RegularOnly = true, .Stop = request});
+        const sweep::Sweep sweep = sweep::ReadTouchstone(bytes, fileName, {.Transmission = true, .Stop = request});
+        const sweep::NotchFit fit = sweep::FitNotch(sweep, sweep::Reference::Through, fileName, request);
+        loaded.ReferenceOhm = sweep.ReferenceOhm;
+        loaded.Svg = PictureOf(sweep, fit, name);
+        loaded.Fit = fit;
     } catch (const sweep::Cancelled&) {
         throw;
     } catch (const sweep::SweepError& error) {
@@ -80,10 +118,7 @@ TSweepLoaded TSweepLoader::ReadAndFit(const std::string& systemPath, const QStri
         loaded.Report = {QStringLiteral("„"), name,
                          QStringLiteral("“: ") + FromUtf8(measure::WithClosingFullStop(error.what()))};
     }
-    if (!loaded.Report.Shortenable.isEmpty()) {
-        loaded.Sweep.reset();
-        loaded.Fit.reset();
-    }
+    if (!loaded.Report.Shortenable.isEmpty()) loaded.Fit.reset();
     return loaded;
 }
 

@@ -21,12 +21,18 @@
 
 class QThread;
 
-// What a load gives: the sweep and its fit, or the report of why not.
+// What a load gives: the fit, the file's reference resistance and the
+// picture, all made on the worker (a sweep of millions of points is never
+// copied or drawn on the window's thread); or the report of why not.
 struct TSweepLoaded {
-    std::optional<sweep::Sweep> Sweep;
     std::optional<sweep::NotchFit> Fit;
+    double ReferenceOhm = 50;
+    std::string Svg;
     TReportText Report;  // empty when the sweep was fitted
 };
+
+// The picture of the sweep's notch and its fit, titled with the file's name and Q.
+std::string PictureOf(const sweep::Sweep& sweep, const sweep::NotchFit& fit, const QString& name);
 
 class TSweepLoader : public QObject {
     Q_OBJECT

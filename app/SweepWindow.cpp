@@ -196,13 +196,11 @@ void TSweepWindow::ReadingFailed()
     FollowCalculator();
 }
 
-void TSweepWindow::ShowSweep(const QString& path, const sweep::Sweep& sweep, const sweep::NotchFit& fit)
+void TSweepWindow::ShowSweep(const QString& path, std::string svg, const sweep::NotchFit& fit)
 {
     FReading = false;
     for (QWidget* button : FSaveButtons) button->setEnabled(true);
-    const QString name = QFileInfo(path).fileName();
-    const std::string q = sweep::QText(fit.Q, ".") + " ± " + sweep::QText(fit.QHalfWidth95, ".");
-    FSvg = sweep::NotchPictureSvg(sweep, fit, QFile::encodeName(name).toStdString(), "Q " + q + " from the notch's shape");
+    FSvg = std::move(svg);
     FPath = path;
     FFit = fit;
     ShowTitle();

@@ -34,8 +34,9 @@ class TSweepWindow : public QWidget {
 public:
     TSweepWindow(QWidget* calculator, TCalculatorState state);
 
-    // Shows a newly opened sweep in place of the one shown.
-    void ShowSweep(const QString& path, const sweep::Sweep& sweep, const sweep::NotchFit& fit);
+    // Shows a newly opened sweep in place of the one shown: its fit and its
+    // picture (SweepLoader.h's PictureOf).
+    void ShowSweep(const QString& path, std::string svg, const sweep::NotchFit& fit);
     // While a file is read and fitted: its name, "wird gelesen …", no values.
     void ShowReading(const QString& name);
     // The file being read gives no sweep: the one shown before comes back, or

@@ -32,6 +32,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
+#include <string>
 
 class QTimer;
 class TSweepWindow;
@@ -83,6 +85,8 @@ private:
     void SettleFocusAfterBox(QWidget* movingTo, TAEdit* refused = nullptr);
     void DropClickOn(QWidget* target);
     void SweepLoaded(const QString& path, TSweepLoaded loaded);
+    std::optional<QString> ArithmeticFailure(const std::string& frequency, const std::string& depth,
+                                             const std::string& z) const;
     TSweepWindow* SweepWindow();  // made when the first sweep is opened
 
     // The keyboard cycle (KeyboardCycle.cpp).

@@ -2,8 +2,8 @@
 // The window never waits for a sweep: a large file is read and fitted while
 // the calculator still takes keys, a second file replaces one still read, a
 // FIFO or a device is refused at once, closing the window stops the work, a
-// name that is not UTF-8 opens from the command line, and an extreme file's
-// report names it.
+// name that is not UTF-8 opens from the command line, and a file whose values
+// the arithmetic cannot take is reported with its name.
 #include "Application.h"
 #include "BoxAnswerer.h"
 #include "CommandLine.h"
@@ -181,21 +181,23 @@ private slots:
         QVERIFY(boxes.Boxes.isEmpty());
     }
 
-    // A circuit whose fitted C and L are beyond what the arithmetic shows (the
-    // file's reference resistance 1e308 Ω becomes Z): its values show "–",
-    // and any report the calculator gives is about its own fields.
-    void anExtremeSweepShowsNoBareOverflow()
+    // A file whose values the calculator's arithmetic cannot take (its
+    // reference resistance 1e308 Ω becomes Z) is reported with its name and
+    // values, once, and changes nothing; no bare "Überlauf" without a file.
+    void anExtremeSweepIsReportedWithItsName()
     {
         std::string text = SmallSweep(7.1e6);
         text.replace(0, text.find('\n'), "# HZ S RI R 1e308");
         TFormFixture f;
+        const QString before = f.Edit("AEdit3")->text();
         TBoxAnswerer boxes;
         QVERIFY(DropFiles(f.Form.get(), {FFiles.Write(QStringLiteral("extrem.s2p"), text)}));
-        QTRY_COMPARE(f.Edit("AEdit3")->text(), QStringLiteral("7100.00"));
-        QTRY_VERIFY(SweepWindow(f) != nullptr && SweepWindow(f)->isVisible());
-        QCOMPARE(SweepWindow(f)->findChild<QLabel*>(QStringLiteral("FittedCapacitance"))->text(), QStringLiteral("–"));
-        for (const auto& box : boxes.Boxes)
-            QVERIFY2(box.Text != QStringLiteral("Überlauf bei Fließkommaoperation."), qPrintable(box.Text));
+        QTRY_COMPARE(boxes.Boxes.size(), 1);
+        QCOMPARE(boxes.Boxes[0].Text.simplified(), QStringLiteral("„extrem.s2p“: Mit f0 = 7100.00 kHz, Sperrtiefe 40.000 dB und Z = "
+                                                     "1e+308 Ohm aus dem Sweep ergibt die Rechnung: Überlauf bei "
+                                                     "Fließkommaoperation."));
+        QCOMPARE(f.Edit("AEdit3")->text(), before);
+        QVERIFY(SweepWindow(f) == nullptr || !SweepWindow(f)->isVisible());
     }
 };
 
