@@ -37,9 +37,9 @@ Schema Schema::Sweep(bool withNotchRange)
 {
     Schema schema;
     schema.known_ = withNotchRange ? ColumnsOf({ColumnGroup::SweepFile, ColumnGroup::Input, ColumnGroup::Result,
-                                                ColumnGroup::NotchRange, ColumnGroup::Fit})
+                                                ColumnGroup::NotchRange, ColumnGroup::Fit, ColumnGroup::NextSweep})
                                    : ColumnsOf({ColumnGroup::SweepFile, ColumnGroup::Input, ColumnGroup::Result,
-                                                ColumnGroup::Fit});
+                                                ColumnGroup::Fit, ColumnGroup::NextSweep});
     return schema;
 }
 

@@ -20,6 +20,7 @@ enum class ColumnGroup : unsigned char {
     Result,      // the window's results and its message
     NotchRange,  // with --notch-error
     Fit,         // a sweep's notch as fitted over every point
+    NextSweep,   // the sweep to make next, for Q within 1 %
 };
 
 struct ColumnSpec {
@@ -52,6 +53,9 @@ inline constexpr std::array kColumns{
     ColumnSpec{"fit_rms", ColumnGroup::Fit},
     ColumnSpec{"C_fit_pF", ColumnGroup::Fit},
     ColumnSpec{"L_fit_uH", ColumnGroup::Fit},
+    ColumnSpec{"next_start_kHz", ColumnGroup::NextSweep},
+    ColumnSpec{"next_stop_kHz", ColumnGroup::NextSweep},
+    ColumnSpec{"next_points", ColumnGroup::NextSweep},
 };
 
 using Column = std::size_t;  // a place in kColumns

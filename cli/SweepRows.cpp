@@ -2,12 +2,14 @@
 #include "SweepRows.h"
 
 #include "MeasureErrors.h"
+#include "NextSweep.h"
 #include "SweepErrors.h"
 #include "SweepFile.h"
 #include "SweepTexts.h"
 #include "TextToNumber.h"
 
 #include <cmath>
+#include <limits>
 
 namespace cli {
 namespace {
@@ -60,6 +62,20 @@ void PutFittedComponents(Row& row, const sweep::NotchFit& fit, const Measurement
     row[Col("L_fit_uH")] = FittedText(row, Col("L_fit_uH"), [&] { return ComponentText(fitted.InductanceH * 1e6, separator); });
 }
 
+// The sweep the information bound recommends for this notch: this sweep's
+// points, or a stock analyser's where it had fewer.
+void PutNextSweep(Row& row, const sweep::NotchEstimate& notch, std::size_t points, sweep::Reference reference,
+                  const std::string& separator)
+{
+    constexpr int kDecimals = 3;  // kHz to the hertz, as analysers set a sweep
+    const int count = static_cast<int>(std::min<std::size_t>(points, std::numeric_limits<int>::max()));
+    const sweep::SweepPlan plan = sweep::RecommendedSweep(notch, count, reference);
+    if (!(std::isfinite(plan.StartHz) && std::isfinite(plan.StopHz) && plan.StopHz > plan.StartHz)) return;
+    row[Col("next_start_kHz")] = sweep::FixedText(plan.StartHz / 1000, kDecimals, separator);
+    row[Col("next_stop_kHz")] = sweep::FixedText(plan.StopHz / 1000, kDecimals, separator);
+    row[Col("next_points")] = std::to_string(plan.Points);
+}
+
 } // namespace
 
 SweepResult ComputeSweep(const std::string& fileName, const SweepOptions& options)
@@ -68,9 +84,11 @@ SweepResult ComputeSweep(const std::string& fileName, const SweepOptions& option
     const std::string separator(1, options.Decimal);
     SweepResult result;
     Row& row = result.Cells;
+    std::size_t points = 0;
     try {
         sweep::Sweep sweep =
             sweep::ReadTouchstone(sweep::ReadSweepFile(fileName, fileName), fileName, {options.Transmission});
+        points = sweep.FrequencyHz.size();
         sweep::NotchFit fit = sweep::FitNotch(sweep, options.Reference, fileName);
         m[Col("f_kHz")] = sweep::FrequencyKhzText(fit, separator);
         m[Col("notch_dB")] = sweep::DepthDbText(fit, separator);
@@ -81,6 +99,7 @@ SweepResult ComputeSweep(const std::string& fileName, const SweepOptions& option
         row[Col("Q_bandwidth_uncertainty")] = sweep::QText(fit.QHalfWidth95, separator);
         row[Col("fit_rms")] = sweep::FixedText(fit.ResidualRms, 6, separator);
         PutFittedComponents(row, fit, m, separator);
+        PutNextSweep(row, fit.Estimate(), points, options.Reference, separator);
         result.Sweep = std::move(sweep);
         result.Notch = std::move(fit);
     } catch (const sweep::SweepError& error) {
@@ -92,6 +111,7 @@ SweepResult ComputeSweep(const std::string& fileName, const SweepOptions& option
             if (!m[given].empty()) row[given] = m[given];
         row[Col("error")] = std::string(KindToken(error.Kind()));
         row[Col("message")] = error.what();
+        if (error.Estimate()) PutNextSweep(row, *error.Estimate(), points, options.Reference, separator);
     }
     row[Col("sweep")] = fileName;
     return result;

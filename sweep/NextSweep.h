@@ -4,15 +4,10 @@
 // narrow or too coarsely is told what to set on the analyser.
 #pragma once
 
+#include "NotchEstimate.h"
 #include "NotchFit.h"
 
 namespace sweep {
-
-// A trace noise, per real component: σ² = Floor² + (Ratio·|S21|)².
-struct TraceNoise {
-    double Floor = 3.2e-4;  // an analyser's usual floor, −70 dB re the through level
-    double Ratio = 2e-3;    // and its ripple, 0.2 %
-};
 
 struct SweepPlan {
     double StartHz = 0;
@@ -34,5 +29,9 @@ constexpr int kPlannedPoints = 101;
 // With a through level that is fitted (Fit, and Ends, whose phase and delay
 // are), its parameters are unknowns of the bound: a wider span pins them.
 SweepPlan RecommendedSweep(double f0Hz, double q, double n, const TraceNoise& noise, int points, Reference reference);
+inline SweepPlan RecommendedSweep(const NotchEstimate& notch, int points, Reference reference)
+{
+    return RecommendedSweep(notch.F0Hz, notch.Q, notch.N, notch.Noise, points, reference);
+}
 
 } // namespace sweep

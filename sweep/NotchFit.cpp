@@ -630,7 +630,7 @@ std::vector<double> Leverages(const Data& data, const Model& m, Layout layout)
 // follows closely, make the floor's noise look smaller than it is and get
 // too much weight. Over all points of a long sweep (after the passes on its
 // subset) each leverage is tiny, and finding them would cost as much as the fit.
-void Reweight(const Model& m, Layout layout, Data& data, bool withLeverages)
+TraceNoise Reweight(const Model& m, Layout layout, Data& data, bool withLeverages)
 {
     const std::size_t n = data.Size();
     const std::vector<double> leverages = withLeverages ? Leverages(data, m, layout) : std::vector<double>();
@@ -673,6 +673,7 @@ void Reweight(const Model& m, Layout layout, Data& data, bool withLeverages)
         data.Stop.ThrowIfRequestedAt(i);
         data.InverseSigma[i] = 1 / std::sqrt(floor2 + ratio2 * data.InverseSigma[i]);
     }
+    return {std::sqrt(floor2), std::sqrt(ratio2)};
 }
 
 Eigen::VectorXd Minimise(Residuals residuals, Eigen::VectorXd p)
@@ -685,9 +686,10 @@ Eigen::VectorXd Minimise(Residuals residuals, Eigen::VectorXd p)
     return p;
 }
 
-[[noreturn]] void Fail(SweepErrorKind kind, std::string_view file, const std::string& reason)
+[[noreturn]] void Fail(SweepErrorKind kind, std::string_view file, const std::string& reason,
+                       std::optional<NotchEstimate> estimate = std::nullopt)
 {
-    throw SweepError(kind, file, 0, reason);
+    throw SweepError(kind, file, 0, reason, estimate);
 }
 
 std::string Percent(double value)
@@ -801,6 +803,7 @@ NotchFit FitNotch(const Sweep& sweep, Reference reference, std::string_view file
     Eigen::VectorXd p = ParametersOf(start, layout);
     const Residuals residuals(data, layout, start);
     Normal normal;
+    TraceNoise noise;  // the data's own, once reweighted
     if (n > kCoarse) {
         Data coarse;
         coarse.Stop = stop;
@@ -823,7 +826,7 @@ NotchFit FitNotch(const Sweep& sweep, Reference reference, std::string_view file
         const Residuals few(coarse, layout, start);
         p = Minimise(few, p);
         for (int pass = 0; pass < 2; ++pass) {
-            Reweight(few.ModelOf(p), layout, coarse, true);
+            noise = Reweight(few.ModelOf(p), layout, coarse, true);
             p = Minimise(few, p);
         }
         const double subsetGain = few.ModelOf(p).Gain;
@@ -834,13 +837,13 @@ NotchFit FitNotch(const Sweep& sweep, Reference reference, std::string_view file
         initialWeights(data);  // only now: a sweep refused above never needs them
         // The last pass on all points, from the subset's least squares:
         // a few steps on the normal equations.
-        Reweight(residuals.ModelOf(p), layout, data, false);
+        noise = Reweight(residuals.ModelOf(p), layout, data, false);
         p = Polish(residuals, data, layout, p, normal);
     } else {
         initialWeights(data);
         p = Minimise(residuals, p);
         for (int pass = 0; pass < 3; ++pass) {
-            Reweight(residuals.ModelOf(p), layout, data, true);
+            noise = Reweight(residuals.ModelOf(p), layout, data, true);
             p = Minimise(residuals, p);
         }
         Step gradient;
@@ -879,22 +882,38 @@ NotchFit FitNotch(const Sweep& sweep, Reference reference, std::string_view file
     fit.HighHz = fit.F0Hz * (root + c / 2);
     fit.QHalfWidth95 = 1.96 * m.Q * std::sqrt(std::max(covariance(1, 1), 0.0));
     fit.ResidualRms = std::sqrt(sum / static_cast<double>(n)) / m.Gain;
+    // Relative to the through level, as a sweep to plan would be measured.
+    fit.Noise = {noise.Floor / m.Gain, noise.Ratio};
+    // A refusal carries the notch when the sweep told its f0 and width: a
+    // notch no wider than ten sweeps and no narrower than a ten-thousandth of
+    // one, within a span of the sweep's ends (a notch beside the sweep, one
+    // too coarse or too wide for it, can be swept again). A sweep that shows
+    // no notch tells no width.
+    const auto refuse = [&](SweepErrorKind kind, const std::string& reason) {
+        // W = √(1 + N)·f0/Q, the width the sweep to plan is counted in.
+        const double span = last - first, width = std::sqrt(1 + fit.N) * fit.F0Hz / fit.Q;
+        const bool told = kind != SweepErrorKind::NoNotch && std::isfinite(fit.F0Hz) && std::isfinite(fit.Q)
+                          && fit.Q > 0 && std::isfinite(fit.N) && fit.N > 0 && std::isfinite(width)
+                          && width <= 10 * span && width >= 1e-4 * span && fit.F0Hz > first - span
+                          && fit.F0Hz < last + span;
+        Fail(kind, fileName, reason, told ? std::optional(fit.Estimate()) : std::nullopt);
+    };
 
     const bool finite = std::isfinite(fit.F0Hz) && std::isfinite(fit.Q) && std::isfinite(fit.N)
                         && std::isfinite(fit.DepthDb) && std::isfinite(fit.LowHz) && std::isfinite(fit.HighHz)
                         && std::isfinite(fit.QHalfWidth95) && std::isfinite(fit.ResidualRms)
                         && std::isfinite(fit.Through.Gain) && std::isfinite(fit.Through.PhaseRad)
                         && std::isfinite(fit.Through.DelayS) && fit.Through.Gain > 0 && fit.WidthHz() > 0;
-    if (!finite) Fail(SweepErrorKind::NotOneNotch, fileName, "the fit finds no notch of this shape");
+    if (!finite) refuse(SweepErrorKind::NotOneNotch, "the fit finds no notch of this shape");
 
     // The sweep must show the notch.
     if (!(lowestBelowThrough <= kLowestSampleBelowThrough))
-        Fail(SweepErrorKind::NoNotch, fileName, std::string(kNoSampleBelowThrough));
+        refuse(SweepErrorKind::NoNotch, std::string(kNoSampleBelowThrough));
     // A sweep that dips but follows no single notch (two sections, a peak
     // beside the dip) is told so before asking where the fitted curve rises.
     const double size = m.N / (1 + m.N);
     if (fit.ResidualRms > kMostResidual * size)
-        Fail(SweepErrorKind::NotOneNotch, fileName,
+        refuse(SweepErrorKind::NotOneNotch,
              "the residual of the fit is " + Percent(fit.ResidualRms / size)
                  + " of the notch's size (at most " + Percent(kMostResidual)
                  + "): the sweep is not one notch of this shape"
@@ -905,12 +924,12 @@ NotchFit FitNotch(const Sweep& sweep, Reference reference, std::string_view file
     const bool risesBelow = std::norm(m.Shape(data.Nu(0))) >= halfway && fit.F0Hz > first;
     const bool risesAbove = std::norm(m.Shape(data.Nu(n - 1))) >= halfway && fit.F0Hz < last;
     if (!risesBelow && !risesAbove)
-        Fail(SweepErrorKind::NoNotch, fileName,
+        refuse(SweepErrorKind::NoNotch,
              "the sweep shows no notch: the fitted curve does not rise from a floor on either side within the sweep");
     if (!(fit.F0Hz > first && fit.F0Hz < last))
-        Fail(SweepErrorKind::NotchOutsideSweep, fileName, "the fitted notch lies outside the sweep");
+        refuse(SweepErrorKind::NotchOutsideSweep, "the fitted notch lies outside the sweep");
     if (!risesBelow || !risesAbove)
-        Fail(SweepErrorKind::NotchOutsideSweep, fileName,
+        refuse(SweepErrorKind::NotchOutsideSweep,
              std::string("the notch does not rise halfway (in dB) to the through level ")
                  + (risesBelow ? "above" : "below") + " its floor within the sweep");
     return fit;

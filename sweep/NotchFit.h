@@ -12,6 +12,7 @@
 #pragma once
 
 #include "Cancellation.h"
+#include "NotchEstimate.h"
 #include "Touchstone.h"
 
 #include <complex>
@@ -50,6 +51,9 @@ struct NotchFit {
     double HighHz = 0;        // midway between 1 and the floor's 1/(1 + N)²
     double QHalfWidth95 = 0;  // the half-width of Q's 95 % interval
     double ResidualRms = 0;   // RMS of |model − S21| over the points, relative to the through level
+    TraceNoise Noise;         // the trace noise the fit estimated, relative to the through level
+
+    NotchEstimate Estimate() const { return {F0Hz, Q, N, Noise}; }
 
     double WidthHz() const { return HighHz - LowHz; }  // f0·(1 + N)/Q
     std::complex<double> S21At(double fHz) const;      // the fitted model, K included

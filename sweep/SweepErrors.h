@@ -3,6 +3,9 @@
 // error column), the line at fault if one is, and the reason.
 #pragma once
 
+#include "NotchEstimate.h"
+
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -32,12 +35,15 @@ constexpr std::string_view KindToken(SweepErrorKind kind)
 // what() is "FILE:LINE: reason" when one line is at fault, else "FILE: reason".
 class SweepError : public std::runtime_error {
 public:
-    SweepError(SweepErrorKind kind, std::string_view file, long line, const std::string& reason)
-        : std::runtime_error(Compose(file, line, reason)), kind_(kind), line_(line), reason_(reason) {}
+    SweepError(SweepErrorKind kind, std::string_view file, long line, const std::string& reason,
+               std::optional<NotchEstimate> estimate = std::nullopt)
+        : std::runtime_error(Compose(file, line, reason)), kind_(kind), line_(line), reason_(reason), estimate_(estimate) {}
 
     SweepErrorKind Kind() const noexcept { return kind_; }
     long Line() const noexcept { return line_; }  // 0: no single line
     const std::string& Reason() const noexcept { return reason_; }
+    // The notch the fit found before it refused the sweep, if it got that far.
+    const std::optional<NotchEstimate>& Estimate() const noexcept { return estimate_; }
 
 private:
     static std::string Compose(std::string_view file, long line, const std::string& reason)
@@ -50,6 +56,7 @@ private:
     SweepErrorKind kind_;
     long line_;
     std::string reason_;
+    std::optional<NotchEstimate> estimate_;
 };
 
 } // namespace sweep

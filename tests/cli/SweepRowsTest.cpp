@@ -92,7 +92,8 @@ TEST(SweepRow, PutsTheNotchTextsThroughTheBatchArithmetic)
     m[Col("Q_cap")] = "2000";
     const Row batch = Compute(m, ',', 0.5L);
     for (Column column = 0; column < kColumns.size(); ++column) {
-        if (kColumns[column].Group != ColumnGroup::SweepFile && kColumns[column].Group != ColumnGroup::Fit) {
+        const ColumnGroup group = kColumns[column].Group;
+        if (group != ColumnGroup::SweepFile && group != ColumnGroup::Fit && group != ColumnGroup::NextSweep) {
             EXPECT_EQ(cells[std::string(kColumns[column].Name)], batch[column]) << kColumns[column].Name;
         }
     }

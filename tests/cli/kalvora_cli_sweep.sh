@@ -60,11 +60,11 @@ with open("wide.depth", "w") as out:
 PY
 printf '# KHZ S MA\n1 0 0 1 0 0 0 0 0\n2 0 0 1 0 0 0 0 0\n3 0 0 1 0 0 0 0 0\n' >flat.s2p
 printf '# KHZ S MA\n1 0 0 1 0 0 0 0 0\n2 0 0 O.5 0 0 0 0 0\n' >typo.s2p
-empty_fit=",,,,,"  # BW_kHz to L_fit_uH of an error row
+empty_fit=",,,,,,,,"  # BW_kHz to next_points of an error row that has no fitted notch
 
 run --sweep worked.s2p flat.s2p typo.s2p missing.s2p --capacitance 1000 --format csv
 [ $? = 1 ] && [ "$(clean out | wc -l)" = 5 ] \
-  && [ "$(clean out | head -1)" = "sweep,circuit,C_pF,L_uH,f_kHz,notch_dB,Z_ohm,Q_cap,Q_circuit,Q_coil,error,message,BW_kHz,Q_bandwidth,Q_bandwidth_uncertainty,fit_rms,C_fit_pF,L_fit_uH" ] \
+  && [ "$(clean out | head -1)" = "sweep,circuit,C_pF,L_uH,f_kHz,notch_dB,Z_ohm,Q_cap,Q_circuit,Q_coil,error,message,BW_kHz,Q_bandwidth,Q_bandwidth_uncertainty,fit_rms,C_fit_pF,L_fit_uH,next_start_kHz,next_stop_kHz,next_points" ] \
   && [ "$(field 1 sweep) $(field 1 f_kHz) $(field 1 notch_dB) $(field 1 Z_ohm) $(field 1 BW_kHz) $(field 1 Q_bandwidth) $(field 1 Q_bandwidth_uncertainty)" = "worked.s2p 7100.00 20.000 75 1420.000 50 0.0" ] \
   && [ -n "$(field 1 Q_circuit)" ] && [ -n "$(field 1 C_fit_pF)" ] && [ -n "$(field 1 L_fit_uH)" ] \
   && [ "$(clean out | sed -n 3p)" = "flat.s2p,parallel,1000,,,,,,,,no-notch,flat.s2p: no point lies below |S21| = 1 (0 dB),$empty_fit" ] \
