@@ -167,6 +167,29 @@ TEST(SweepRow, FittedComponentsKeepFourSignificantDigits)
     EXPECT_TRUE(Near(cells["C_fit_pF"], picofarad, 0.005)) << *cells["C_fit_pF"];
 }
 
+double Number(const std::optional<std::string>& cell) { return cell ? std::stod(*cell) : NAN; }
+
+// The sweep to make next is centred on the true f0 and spans at least ±2 of
+// the true W = √(1 + N)·f0/Q; a sweep that shows only one side of its notch
+// is refused and told where to sweep (within 2 % of W of the true f0, as far
+// as one side fixes it).
+TEST(SweepRow, TellsTheSweepToMakeNext)
+{
+    const auto circuit = synthetic::Circuit::Of(synthetic::Fixture::Parallel, 7.1e6, 220, 40);
+    const double w = circuit.PlotWidthHz();
+    const auto check = [&](const std::vector<synthetic::Point>& points, const char* error, double f0Tolerance) {
+        const TempFile file("next.s2p", synthetic::NanoVnaSaver(points));
+        auto cells = Named(ComputeSweep(file.Path(), WithComponent("C_pF", "500")));
+        EXPECT_EQ(cells["error"].value_or(""), error) << cells["message"].value_or("");
+        const double start = Number(cells["next_start_kHz"]) * 1e3, stop = Number(cells["next_stop_kHz"]) * 1e3;
+        EXPECT_NEAR((start + stop) / 2, circuit.F0Hz, f0Tolerance * w) << start << " " << stop;
+        EXPECT_GE((stop - start) / 2, 2 * w * 0.98);
+        EXPECT_GE(Number(cells["next_points"]), 101);
+    };
+    check(synthetic::Span(circuit, 8, 0.1, 101), "", 0.01);
+    check(synthetic::SweepRange(circuit, circuit.F0Hz + 0.3 * w, circuit.F0Hz + 8 * w, w / 10), "notch-outside-sweep", 0.02);
+}
+
 struct ErrorRowCase {
     const char* Name;
     std::string Text;  // nothing written: a file that is not there
