@@ -126,6 +126,11 @@ then rsvg-convert notch.svg -o notch.png && [ -s notch.png ] && pass || fail "re
 # rsvg-convert take, the name shown with U+FFFD and escapes, and the sweep's
 # line thinned to the plot's 750 pixel columns (four points each at most).
 long_name=$(printf 'long\xef\xbf\xbf\x01<&>.s2p')
+long_shown='long\ufffd\ufffd<&>.s2p'
+if [ -n "${RUNNER:-}" ]; then  # Windows names hold no C0 control, < or >
+  long_name=$(printf 'long\xef\xbf\xbf&.s2p')
+  long_shown='long\ufffd&.s2p'
+fi
 python3 - "$long_name" <<'PY'
 import cmath, math, sys
 f0, q, n = 7.1e6, 50.0, 9.0
@@ -140,12 +145,12 @@ with open(sys.argv[1].encode("utf-8", "surrogateescape"), "w") as out:
         out.write(f"{f:.3f} 0 0 {s.real:.9f} {s.imag:.9f} 0 0 0 0\n")
 PY
 run --sweep "$long_name" --capacitance 1000 --plot long.svg
-if [ $? = 0 ] && [ "$(stat -c %s long.svg)" -lt 1000000 ] && xmllint --noout long.svg && python3 - long.svg <<'PY'
+if [ $? = 0 ] && [ "$(stat -c %s long.svg)" -lt 1000000 ] && xmllint --noout long.svg && python3 - long.svg "$long_shown" <<'PY'
 import sys, xml.etree.ElementTree as ET
 ns = {"s": "http://www.w3.org/2000/svg"}
 root = ET.parse(sys.argv[1]).getroot()
 shown = root.find(".//s:text[@class='file']", ns).text
-assert shown == "long\ufffd\ufffd<&>.s2p", repr(shown)
+assert shown == sys.argv[2].encode().decode("unicode_escape"), repr(shown)
 line = root.find(".//s:polyline[@class='sweep']", ns).get("points").split()
 assert 2 * 750 <= len(line) <= 4 * 750, len(line)
 PY
