@@ -11,6 +11,7 @@
 #include "InformationBound.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -26,6 +27,13 @@ struct Row {
     std::string Worst;
 };
 
+// One setting of the span and the points, per depth class and reference:
+// where the interval's coverage and the fit's efficiency are looked at.
+struct Setting {
+    int Noisy = 0, Covered = 0;
+    double SquaredError = 0, SquaredBound = 0;  // of Q, relative: their ratio is the efficiency
+};
+
 std::string Describe(const AccuracyCase& c)
 {
     return Format("%s Q %g %g dB k %g shift %+g %d points%s seed %u",
@@ -39,6 +47,9 @@ int main(int argc, char** argv)
 {
     const int seeds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     Row rows[2][2][2];  // [noisy][deep][cable]
+    const double spans[] = {2.0, 5.0, 20.0};
+    const int counts[] = {51, 101, 401};
+    Setting settings[3][3][2][2];  // [span][points][deep][cable], noisy sweeps only
     int index = 0;
     for (const Fixture kind : {Fixture::Parallel, Fixture::Series})
         for (const double q : {20.0, 60.0, 220.0, 600.0})
@@ -75,6 +86,15 @@ int main(int argc, char** argv)
                                                         100 * r.Fit->QHalfWidth95 / c.Q);
                                         }
                                         row.Covered += r.Covered;
+                                        if (noisy) {
+                                            Setting& setting = settings[std::find(spans, spans + 3, k) - spans]
+                                                                       [std::find(counts, counts + 3, points) - counts]
+                                                                       [c.Deep()][cable];
+                                            ++setting.Noisy;
+                                            setting.Covered += r.Covered;
+                                            setting.SquaredError += r.QRelative * r.QRelative;
+                                            setting.SquaredBound += std::pow(QBound(c), 2);
+                                        }
                                         row.F0Ppm = std::max(row.F0Ppm, r.F0Ppm);
                                         row.F0OfWidth = std::max(row.F0OfWidth, r.F0OfWidth);
                                         row.DepthDb = std::max(row.DepthDb, r.DepthDbError);
@@ -100,6 +120,21 @@ int main(int argc, char** argv)
                               : Format("%.3f ppm", row.F0Ppm).c_str(),
                         row.DepthDb, 100 * row.Q, 100.0 * row.Covered / std::max(1, row.Cases - row.Failed));
         }
+    std::printf("\n| span, points | depth | sweeps | interval holds Q: through | fit | RMS error of Q / bound: through "
+                "| fit |\n|---|---|---|---|---|---|---|\n");
+    for (int deep = 0; deep < 2; ++deep)
+        for (int s = 0; s < 3; ++s)
+            for (int p = 0; p < 3; ++p) {
+                const Setting& through = settings[s][p][deep][0];
+                const Setting& fit = settings[s][p][deep][1];
+                const auto coverage = [](const Setting& t) { return 100.0 * t.Covered / std::max(1, t.Noisy); };
+                const auto efficiency = [](const Setting& t) {
+                    return t.SquaredBound > 0 ? std::sqrt(t.SquaredError / t.SquaredBound) : 0.0;
+                };
+                std::printf("| ±%g·W, %d | %s | %d + %d | %.1f %% | %.1f %% | %.3f | %.3f |\n", spans[s], counts[p],
+                            deep ? "55 dB" : "6–40 dB", through.Noisy, fit.Noisy, coverage(through), coverage(fit),
+                            efficiency(through), efficiency(fit));
+            }
     for (int cable = 0; cable < 2; ++cable)
         for (int noisy = 0; noisy < 2; ++noisy)
             for (int deep = 0; deep < 2; ++deep)
