@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "NotchFit.h"
 
+#include "Interval.h"
 #include "SweepErrors.h"
 
 #include <Eigen/Dense>
@@ -686,6 +687,65 @@ Eigen::VectorXd Minimise(Residuals residuals, Eigen::VectorXd p)
     return p;
 }
 
+// The half-width of Q's 95 % interval: from the covariance s²·(JᵀJ)⁻¹ of
+// ln Q, but with Student's t in place of the normal's 1.96 and widened by
+// the residuals' run along the sweep.
+//
+// The weights are the noise the fit estimated, and on a coarse sweep Q rests
+// on the few points near the floor, whose noise only those few residuals
+// tell: the variance of Q is then known to a handful of degrees of freedom,
+// not to 2n − p. Written as Σ c_i·σ_i² (c_i what point i's noise variance
+// adds to Q's), it is A·σ_floor² + B·ε² with A = Σ c_i, B = Σ c_i·|S_i|²,
+// and σ_floor², ε² are the linear fit of the squared residuals Reweight
+// makes: a sum of those residuals, whose degrees of freedom Satterthwaite's
+// rule counts. A model that misses the sweep (a coil whose resistance grows
+// with frequency) leaves residuals that follow each other from point to
+// point, which independent noise does not; their correlation widens the
+// interval as it widens a mean's.
+double QHalfWidth95(const Data& data, const Model& m, Layout layout, const Normal& normal, double s2,
+                    const TraceNoise& noise, bool withLeverages)
+{
+    const int count = layout.Count();
+    const Normal inverse = normal.ldlt().solve(Normal::Identity(count, count));
+    const Step u = inverse.col(1);  // ln Q's row of (JᵀJ)⁻¹
+    const std::vector<double> leverages = withLeverages ? Leverages(data, m, layout) : std::vector<double>();
+    const std::size_t n = data.Size();
+    std::vector<Complex> weighted(n);
+    std::vector<double> sigma2(n), power(n), regression(n);
+    double a = 0, b = 0;                         // ∂Var(ln Q)/∂σ_floor², ∂Var(ln Q)/∂ε²
+    double s00 = 0, s01 = 0, s11 = 0;            // Reweight's normal equations
+    Complex d[kMostParameters];
+    for (std::size_t i = 0; i < n; ++i) {
+        data.Stop.ThrowIfRequestedAt(i);
+        const double inverseSigma = data.InverseSigma[i];
+        weighted[i] = Linearised(m, layout, data.Nu(i), inverseSigma, data.S[i], d);
+        double re = 0, im = 0;
+        for (int c = 0; c < count; ++c) {
+            re += u[c] * d[c].real();
+            im += u[c] * d[c].imag();
+        }
+        sigma2[i] = 1 / (inverseSigma * inverseSigma);
+        power[i] = std::norm(weighted[i] / inverseSigma + data.S[i]);  // |model|²
+        const double contribution = (re * re + im * im) * inverseSigma * inverseSigma;
+        a += contribution;
+        b += contribution * power[i];
+        const double kept = withLeverages ? std::clamp(1 - leverages[i] / 2, kLeastKept, 1.0) : 1.0;
+        regression[i] = kept / (sigma2[i] * sigma2[i]);
+        s00 += regression[i];
+        s01 += regression[i] * power[i];
+        s11 += regression[i] * power[i] * power[i];
+    }
+    // Each squared residual's part in Var(ln Q): g_j = w_j·(A, B)·M⁻¹·(1, |S_j|²)ᵀ,
+    // or with one of the noise's terms left at 0 the other's alone.
+    const double det = s00 * s11 - s01 * s01;
+    const bool both = noise.Floor > 0 && noise.Ratio > 0 && det > 0 && std::isfinite(det);
+    const double alpha = both ? (a * s11 - b * s01) / det : noise.Ratio > 0 ? 0 : a / s00;
+    const double beta = both ? (b * s00 - a * s01) / det : noise.Ratio > 0 ? b / s11 : 0;
+    for (std::size_t i = 0; i < n; ++i) regression[i] *= alpha + beta * power[i];
+    const double dof = SatterthwaiteDof(regression, sigma2);
+    return StudentT95(dof) * m.Q * std::sqrt(std::max(s2 * inverse(1, 1), 0.0) * RunInflation(weighted));
+}
+
 [[noreturn]] void Fail(SweepErrorKind kind, std::string_view file, const std::string& reason,
                        std::optional<NotchEstimate> estimate = std::nullopt)
 {
@@ -851,7 +911,7 @@ NotchFit FitNotch(const Sweep& sweep, Reference reference, std::string_view file
     }
     const Model m = residuals.ModelOf(p);
 
-    // The covariance s²·(JᵀJ)⁻¹ of the weighted residuals, and the residual
+    // s² of the weighted residuals, which scales the covariance (JᵀJ)⁻¹ of Q's interval, and the residual
     // relative to the through level; the lowest point below it.
     const int count = layout.Count();
     double weighted = 0, sum = 0;
@@ -866,7 +926,6 @@ NotchFit FitNotch(const Sweep& sweep, Reference reference, std::string_view file
     }
     const double dof = static_cast<double>(2 * n) - count;
     const double s2 = weighted / dof;
-    const Normal covariance = s2 * normal.ldlt().solve(Normal::Identity(count, count));
 
     NotchFit fit;
     fit.F0Hz = m.Rho * fm;
@@ -880,7 +939,7 @@ NotchFit FitNotch(const Sweep& sweep, Reference reference, std::string_view file
     const double root = std::sqrt(1 + c * c / 4);
     fit.LowHz = fit.F0Hz * (root - c / 2);
     fit.HighHz = fit.F0Hz * (root + c / 2);
-    fit.QHalfWidth95 = 1.96 * m.Q * std::sqrt(std::max(covariance(1, 1), 0.0));
+    fit.QHalfWidth95 = QHalfWidth95(data, m, layout, normal, s2, noise, n <= kCoarse);
     fit.ResidualRms = std::sqrt(sum / static_cast<double>(n)) / m.Gain;
     // Relative to the through level, as a sweep to plan would be measured.
     fit.Noise = {noise.Floor / m.Gain, noise.Ratio};
