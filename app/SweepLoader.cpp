@@ -80,7 +80,8 @@ TReportText ReportOf(const QString& name, const sweep::SweepError& error)
 
 std::string PictureOf(const sweep::Sweep& sweep, const sweep::NotchFit& fit, const QString& name)
 {
-    const std::string q = sweep::QText(fit.Q, ".") + " ± " + sweep::QText(fit.QHalfWidth95, ".");
+    const sweep::QTexts texts = sweep::QText(fit.Q, fit.QHalfWidth95, ".");
+    const std::string q = texts.Q + " ± " + texts.HalfWidth;
     return sweep::NotchPictureSvg(sweep, fit, QFile::encodeName(name).toStdString(), "Q " + q + " from the notch's shape");
 }
 

@@ -238,8 +238,9 @@ void TSweepWindow::FollowCalculator()
     // Z is read before the circuit Q is computed: it is there when the run got that far.
     const bool haveZ = outcome.CircuitQText.has_value();
 
-    const QString q = FromUtf8(sweep::QText(FFit.Q, separator));
-    const QString uncertainty = FromUtf8(sweep::QText(FFit.QHalfWidth95, separator));
+    const sweep::QTexts qTexts = sweep::QText(FFit.Q, FFit.QHalfWidth95, separator);
+    const QString q = FromUtf8(qTexts.Q);
+    const QString uncertainty = FromUtf8(qTexts.HalfWidth);
     const QString residual = FromUtf8(sweep::FixedText(100 * FFit.ResidualRms, 2, separator));
     QString fittedC = QStringLiteral("–"), fittedL = QStringLiteral("–");
     if (haveZ) {

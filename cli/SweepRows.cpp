@@ -95,8 +95,9 @@ SweepResult ComputeSweep(const std::string& fileName, const SweepOptions& option
         if (m[Col("Z_ohm")].empty()) m[Col("Z_ohm")] = sweep::ShortestText(sweep.ReferenceOhm, separator);
         row = Compute(m, options.Decimal, options.NotchError);
         row[Col("BW_kHz")] = sweep::BandwidthKhzText(fit, separator);
-        row[Col("Q_bandwidth")] = sweep::QText(fit.Q, separator);
-        row[Col("Q_bandwidth_uncertainty")] = sweep::QText(fit.QHalfWidth95, separator);
+        sweep::QTexts q = sweep::QText(fit.Q, fit.QHalfWidth95, separator);
+        row[Col("Q_bandwidth")] = std::move(q.Q);
+        row[Col("Q_bandwidth_uncertainty")] = std::move(q.HalfWidth);
         row[Col("fit_rms")] = sweep::FixedText(fit.ResidualRms, 6, separator);
         PutFittedComponents(row, fit, m, separator);
         PutNextSweep(row, fit.Estimate(), points, options.Reference, separator);

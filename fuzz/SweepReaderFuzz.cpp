@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                       && Finite(fit.Through.DelayS));
                 Check(Finite(std::norm(fit.S21At(fit.F0Hz))) && Finite(fit.HalfPower()));
                 Check(!sweep::FrequencyKhzText(fit, ",").empty() && !sweep::DepthDbText(fit, ",").empty());
-                Check(!sweep::BandwidthKhzText(fit, ".").empty() && !sweep::QText(fit.Q, ".").empty());
+                Check(!sweep::BandwidthKhzText(fit, ".").empty() && !sweep::QText(fit.Q, fit.QHalfWidth95, ".").Q.empty());
                 const auto parts = sweep::ComponentsOf(fit, sweep::Fixture::Parallel, sweep.ReferenceOhm);
                 Check(!std::isnan(parts.CapacitanceF) && !std::isnan(parts.InductanceH));
             } catch (const sweep::SweepError& error) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace sweep {
 namespace {
@@ -38,9 +39,25 @@ std::string BandwidthKhzText(const NotchFit& fit, const std::string& separator)
     return FixedText(fit.WidthHz() / 1000, 3, separator);
 }
 
-std::string QText(double q, const std::string& separator)
+QTexts QText(double q, double halfWidth95, const std::string& separator)
 {
-    return FixedText(q, q < 10 ? 1 : 0, separator);
+    // Two digits of an uncertainty tell its size to 5 % or better; a third
+    // would be noise of the noise estimate.
+    constexpr int kHalfWidthDigits = 2;
+    // More than seven digits of Q tell nothing a sweep's ten-digit numbers could
+    // hold up even without noise (the fit's clean accuracy is a part in 10^5 or better).
+    constexpr int kMostQDigits = 7;
+    const auto magnitude = [](double value) { return static_cast<int>(std::floor(std::log10(std::abs(value)))); };
+    const bool told = halfWidth95 > 0 && std::isfinite(halfWidth95);
+    int decimals = told ? kHalfWidthDigits - 1 - magnitude(halfWidth95) : std::numeric_limits<int>::max();
+    // 0.0996 to three decimals is 0.100: three digits; one decimal fewer gives two.
+    if (told && std::round(halfWidth95 * std::pow(10.0, decimals)) >= std::pow(10.0, kHalfWidthDigits)) --decimals;
+    if (q != 0 && std::isfinite(q)) decimals = std::min(decimals, kMostQDigits - 1 - magnitude(q));
+    if (decimals == std::numeric_limits<int>::max()) decimals = 0;  // no Q and no width to go by
+    if (decimals >= 0) return {FixedText(q, decimals, separator), FixedText(halfWidth95, decimals, separator)};
+    // Rounded to tens or more: Q 1234 ± 234 is 1230 ± 230.
+    const double unit = std::pow(10.0, -decimals);
+    return {FixedText(std::round(q / unit) * unit, 0, separator), FixedText(std::round(halfWidth95 / unit) * unit, 0, separator)};
 }
 
 std::string SignificantText(double value, int digits, const std::string& separator)

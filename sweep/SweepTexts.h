@@ -15,8 +15,15 @@ std::string FixedText(double value, int decimals, const std::string& separator);
 std::string FrequencyKhzText(const NotchFit& fit, const std::string& separator);  // 2 decimals
 std::string DepthDbText(const NotchFit& fit, const std::string& separator);       // 3 decimals
 std::string BandwidthKhzText(const NotchFit& fit, const std::string& separator);  // 3 decimals
-// The fitted Q and its 95 % half-width: one decimal below 10, none from 10 up.
-std::string QText(double q, const std::string& separator);
+// The fitted Q and its 95 % half-width, with the digits the half-width
+// needs: the half-width to two significant digits, Q to the same decimal
+// place ("221.04" and "0.23", "0.800" and "0.012", "1230" and "230"). A
+// half-width far below Q's own size (a sweep without noise) is cut at the
+// place that gives Q seven significant digits ("221.0000" and "0.0000").
+struct QTexts {
+    std::string Q, HalfWidth;
+};
+QTexts QText(double q, double halfWidth95, const std::string& separator);
 // At least `digits` significant digits ("0.003800", "502.5", "1245"): the
 // fitted C and L, whose size is anything. Below 1e-12 in scientific notation.
 std::string SignificantText(double value, int digits, const std::string& separator);

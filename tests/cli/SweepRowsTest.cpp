@@ -100,8 +100,11 @@ TEST(SweepRow, PutsTheNotchTextsThroughTheBatchArithmetic)
     EXPECT_EQ(cells["sweep"], file.Path());
     EXPECT_EQ(cells["Z_ohm"], "75");
     EXPECT_TRUE(Near(cells["BW_kHz"], 355, 0.005)) << cells["BW_kHz"].value_or("");
-    EXPECT_EQ(cells["Q_bandwidth"], "200");
-    EXPECT_EQ(cells["Q_bandwidth_uncertainty"], "0,0");  // a clean sweep
+    // A clean sweep: Q to seven significant digits, its tiny uncertainty to the same place.
+    EXPECT_EQ(cells["Q_bandwidth"], "200,0000");
+    ASSERT_TRUE(cells["Q_bandwidth_uncertainty"]);
+    EXPECT_EQ(cells["Q_bandwidth_uncertainty"]->size(), 6u) << *cells["Q_bandwidth_uncertainty"];
+    EXPECT_TRUE(Near(cells["Q_bandwidth_uncertainty"], 0, 0.005)) << *cells["Q_bandwidth_uncertainty"];
     ASSERT_TRUE(cells["fit_rms"]);
     EXPECT_EQ(cells["fit_rms"]->size(), 8u) << *cells["fit_rms"];  // 0,000000: six decimals
     EXPECT_LT(std::stod(cells["fit_rms"]->replace(1, 1, ".")), 1e-5);  // the file's nine decimals

@@ -65,7 +65,7 @@ empty_fit=",,,,,,,,"  # BW_kHz to next_points of an error row that has no fitted
 run --sweep worked.s2p flat.s2p typo.s2p missing.s2p --capacitance 1000 --format csv
 [ $? = 1 ] && [ "$(clean out | wc -l)" = 5 ] \
   && [ "$(clean out | head -1)" = "sweep,circuit,C_pF,L_uH,f_kHz,notch_dB,Z_ohm,Q_cap,Q_circuit,Q_coil,error,message,BW_kHz,Q_bandwidth,Q_bandwidth_uncertainty,fit_rms,C_fit_pF,L_fit_uH,next_start_kHz,next_stop_kHz,next_points" ] \
-  && [ "$(field 1 sweep) $(field 1 f_kHz) $(field 1 notch_dB) $(field 1 Z_ohm) $(field 1 BW_kHz) $(field 1 Q_bandwidth) $(field 1 Q_bandwidth_uncertainty)" = "worked.s2p 7100.00 20.000 75 1420.000 50 0.0" ] \
+  && [ "$(field 1 sweep) $(field 1 f_kHz) $(field 1 notch_dB) $(field 1 Z_ohm) $(field 1 BW_kHz) $(field 1 Q_bandwidth) $(field 1 Q_bandwidth_uncertainty)" = "worked.s2p 7100.00 20.000 75 1420.000 50.00000 0.00000" ] \
   && [ -n "$(field 1 Q_circuit)" ] && [ -n "$(field 1 C_fit_pF)" ] && [ -n "$(field 1 L_fit_uH)" ] \
   && [ "$(clean out | sed -n 3p)" = "flat.s2p,parallel,1000,,,,,,,,no-notch,flat.s2p: no point lies below |S21| = 1 (0 dB),$empty_fit" ] \
   && [ "$(clean out | sed -n 4p)" = "typo.s2p,parallel,1000,,,,,,,,bad-sweep,typo.s2p:3: 'O.5' is not a number,$empty_fit" ] \
@@ -86,7 +86,7 @@ run --sweep wide.s2p --reference ends --capacitance 1000 --format csv
 [ $? = 0 ] && awk -v got="$(field 1 notch_dB)" -v want="$(cat wide.depth)" 'BEGIN { d = got - want; exit !(got != "" && d * d <= 0.01) }' \
   && pass || fail "--reference ends: $(field 1 notch_dB), not $(cat wide.depth)"
 run --sweep wide.s2p --reference fit --capacitance 1000 --format csv
-[ $? = 0 ] && [ "$(field 1 notch_dB) $(field 1 Q_bandwidth)" = "20.000 50" ] && pass || fail "--reference fit"
+[ $? = 0 ] && [ "$(field 1 notch_dB) $(field 1 Q_bandwidth)" = "20.000 50.00000" ] && pass || fail "--reference fit"
 
 # The notch range's ends: the circuit Q of the depth read 0.5 dB lower and higher, as one measurement
 # gives it with the file's 75 ohm.
@@ -105,7 +105,7 @@ ns = {"s": "http://www.w3.org/2000/svg"}
 root = ET.parse(sys.argv[1]).getroot()
 assert root.tag == "{http://www.w3.org/2000/svg}svg"
 title = root.find("s:title", ns).text
-assert title.startswith("worked.s2p: Q_circuit ") and "Q_bandwidth 50 ± 0.0 (from the notch's shape)" in title, title
+assert title.startswith("worked.s2p: Q_circuit ") and "Q_bandwidth 50.00000 ± 0.00000 (from the notch's shape)" in title, title
 points = [(float(c.get("cx")), float(c.get("cy"))) for c in root.findall(".//s:g[@class='points']/s:circle", ns)]
 assert len(points) == 101, len(points)
 assert all(a[0] < b[0] for a, b in zip(points, points[1:])), points
@@ -196,7 +196,7 @@ expect_sweep_row() {  # NAME STATUS FILE-TEXT EXPECTED ARGS...
 }
 # Frequencies and magnitudes with a leading +, as some analysers write them.
 expect_sweep_row plus.s2p 0 "$(sed 's/^\([0-9]\)/+\1/; s/ 0 0 \([0-9]\)/ 0 0 +\1/' worked.s2p)" \
-  'plus.s2p,7100.00,20.000,1420.000,50,,'
+  'plus.s2p,7100.00,20.000,1420.000,50.00000,,'
 expect_sweep_row repeated.s1p 1 '# KHZ S MA\n1 1 0\n2 0.5 0\n2 0.3 0\n3 1 0\n' \
   "repeated.s1p,,,,,bad-sweep,repeated.s1p:4: the frequency '2' repeats the one before" --transmission
 expect_sweep_row repeated.s2p 1 '# KHZ S MA\n1 0 0 1 0 0 0 0 0\n2 0 0 0.5 0 0 0 0 0\n2 0 0 0.3 0 0 0 0 0\n3 0 0 1 0 0 0 0 0\n' \

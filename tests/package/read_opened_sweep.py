@@ -16,10 +16,10 @@ WANTED = {
     ("text", "C in pF = 500"),
     ("label", "Resultierende Kreisgüte Q-LC: 220"),
     # The sweep's window, each value read with its label: the circuit's f0, its
-    # Q of 221 from a clean sweep (no uncertainty), and its C, 1/((2 pi f0)^2 L)
+    # Q of 221 from a clean sweep (to seven digits, no uncertainty there), and its C, 1/((2 pi f0)^2 L)
     # = 502.47 pF, with four significant digits.
     ("label", "Resonanzfrequenz f0 [kHz]: 7100.00"),
-    ("label", "Kreisgüte aus der Kurvenform: 221 ± 0.0"),
+    ("label", "Kreisgüte aus der Kurvenform: 221.0000 ± 0.0000"),
     ("label", "C aus dem Sweep [pF]: 502.5"),
 }
 

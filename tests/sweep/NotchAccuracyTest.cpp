@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <numbers>
 
 using namespace sweep;
 using synthetic::AccuracyCase;
@@ -139,5 +140,96 @@ TEST_P(GridTest, NoisyIsWithinToleranceAndTheIntervalHoldsQ)
 }
 
 INSTANTIATE_TEST_SUITE_P(Grid, GridTest, testing::ValuesIn(kGrid), [](const auto& info) { return std::string(info.param.Name); });
+
+} // namespace
+
+namespace {
+
+// The interval's coverage on the coarsest sweeps of the grid, where Q rests
+// on the two or three points near the floor and their noise is known to a
+// handful of degrees of freedom. 400 seeded draws over Q 20–600, depth
+// 6–40 dB and the three centres: at a true coverage of 95 % the count has a
+// mean of 380 and a standard deviation of √(400·0.95·0.05) = 4.4, so at
+// least 368 (92 %) fails 0.3 % of the time (2.75 standard deviations); an
+// interval that holds Q in 90 % (the normal's 1.96 with this noise estimate)
+// passes only 9 % of the time.
+struct CoverageCase {
+    const char* Name;
+    synthetic::Fixture Kind;
+    double K;
+    int Points;
+    bool WithCable;
+};
+
+void PrintTo(const CoverageCase& c, std::ostream* os) { *os << c.Name; }
+
+class CoverageTest : public testing::TestWithParam<CoverageCase> {};
+
+TEST_P(CoverageTest, TheIntervalHoldsQInAtLeast92PercentOfDraws)
+{
+    const CoverageCase& setting = GetParam();
+    constexpr int kDraws = 400;
+    constexpr double kQs[] = {20, 60, 220, 600};
+    constexpr double kDepths[] = {6, 20, 40};
+    constexpr double kShifts[] = {-0.3, 0, 0.3};
+    int covered = 0;
+    for (int draw = 0; draw < kDraws; ++draw) {
+        AccuracyCase c{.Kind = setting.Kind, .Q = kQs[draw % 4], .DepthDb = kDepths[draw / 4 % 3], .K = setting.K,
+                       .Shift = kShifts[draw / 12 % 3], .Points = setting.Points, .WithCable = setting.WithCable,
+                       .Noisy = true, .Seed = static_cast<unsigned>(draw + 1)};
+        const auto r = synthetic::Evaluate(c);
+        ASSERT_TRUE(r.Fit) << "draw " << draw << ": " << r.Error;
+        covered += r.Covered;
+    }
+    EXPECT_GE(covered, 368) << "of " << kDraws;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Coarse, CoverageTest,
+    testing::Values(CoverageCase{"Parallel51PointsOver20Widths", synthetic::Fixture::Parallel, 20, 51, false},
+                    CoverageCase{"Series101PointsOver20Widths", synthetic::Fixture::Series, 20, 101, false},
+                    CoverageCase{"CableParallel51PointsOver20Widths", synthetic::Fixture::Parallel, 20, 51, true}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// A 10 nH coil in the series fixture whose resistance grows as √f (skin
+// effect), Q 33 at its f0 of 100 MHz: the model's constant R misses it, the
+// more the wider the sweep. Swept over ±1, ±2 and ±5·W (101 points each,
+// with trace noise), its Q comes out lower the wider the cut; the intervals
+// must widen with the misfit so that every two of them overlap.
+std::vector<synthetic::Point> SkinEffectCut(double k, unsigned seed)
+{
+    constexpr double kF0Hz = 100e6, kInductanceH = 10e-9, kQ = 33, kZ = 50;
+    const double w0 = 2 * std::numbers::pi * kF0Hz;
+    const double c = 1 / (w0 * w0 * kInductanceH), r0 = w0 * kInductanceH / kQ;
+    const double width = std::sqrt(1 + kZ / (2 * r0)) * kF0Hz / kQ;  // W = √(1 + N)·f0/Q
+    const double from = std::max(kF0Hz - k * width, kF0Hz / 50), to = kF0Hz + k * width;
+    std::vector<synthetic::Point> points;
+    for (int i = 0; i <= 100; ++i) {
+        const double f = from + (to - from) * i / 100, w = 2 * std::numbers::pi * f;
+        const synthetic::Complex zs(r0 * std::sqrt(f / kF0Hz), w * kInductanceH - 1 / (w * c));
+        const synthetic::Complex s21 = 2.0 * zs / (2.0 * zs + kZ);
+        points.push_back({f, s21 - 1.0, s21});
+    }
+    const synthetic::Noise noise;
+    return synthetic::Measured(points, {}, &noise, seed);
+}
+
+TEST(MisfitTest, TheCutsIntervalsOfACoilWithSkinEffectOverlap)
+{
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        std::vector<NotchFit> fits;
+        for (const double k : {1.0, 2.0, 5.0}) {
+            const auto text = synthetic::Touchstone(SkinEffectCut(k, seed), synthetic::Numbers::RI, synthetic::Unit::MHz);
+            fits.push_back(FitNotch(ReadTouchstone(text, "coil.s2p"), Reference::Through, "coil.s2p"));
+        }
+        for (std::size_t a = 0; a < fits.size(); ++a)
+            for (std::size_t b = a + 1; b < fits.size(); ++b)
+                EXPECT_LE(std::abs(fits[a].Q - fits[b].Q), fits[a].QHalfWidth95 + fits[b].QHalfWidth95)
+                    << "seed " << seed << ": " << fits[a].Q << " ± " << fits[a].QHalfWidth95 << " and " << fits[b].Q
+                    << " ± " << fits[b].QHalfWidth95;
+        // The narrowest cut, where the resistance changes least, holds the coil's Q at f0.
+        EXPECT_NEAR(fits[0].Q, 33, fits[0].QHalfWidth95) << "seed " << seed;
+    }
+}
 
 } // namespace

@@ -278,7 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.Name); });
 
 // Rounded exactly as the C library's printf rounds (in the "C" locale), with
-// the separator put in; one decimal for a Q below 10, none from 10 up.
+// the separator put in.
 TEST(Texts, RoundAsPrintfWithTheSeparator)
 {
     std::setlocale(LC_NUMERIC, "C");
@@ -290,10 +290,6 @@ TEST(Texts, RoundAsPrintfWithTheSeparator)
         }
     }
     EXPECT_EQ(FixedText(3.25, 2, "\u066B"), "3\u066B25");
-    EXPECT_EQ(QText(9.96, ","), "10,0");
-    EXPECT_EQ(QText(9.94, ","), "9,9");
-    EXPECT_EQ(QText(10, ","), "10");
-    EXPECT_EQ(QText(1234.5, ","), "1234");
     NotchFit fit;
     fit.F0Hz = 7'100'004.9;
     fit.DepthDb = 40.0005;
@@ -307,5 +303,36 @@ TEST(Texts, RoundAsPrintfWithTheSeparator)
     EXPECT_EQ(ShortestText(50, ","), "50");
     EXPECT_EQ(ShortestText(50.5, ","), "50,5");
 }
+
+struct QTextCase {
+    double Q, HalfWidth;
+    const char* Separator;
+    const char* QExpected;
+    const char* HalfWidthExpected;
+};
+
+// The half-width to two significant digits and Q to the same place, worked
+// out by hand; at most seven significant digits of Q.
+class QTextTest : public testing::TestWithParam<QTextCase> {};
+
+TEST_P(QTextTest, GivesTheDigitsTheUncertaintyNeeds)
+{
+    const QTextCase& c = GetParam();
+    const QTexts texts = QText(c.Q, c.HalfWidth, c.Separator);
+    EXPECT_EQ(texts.Q, c.QExpected);
+    EXPECT_EQ(texts.HalfWidth, c.HalfWidthExpected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, QTextTest,
+    testing::Values(QTextCase{0.8123, 0.0123, ".", "0.812", "0.012"},  // a low Q: no "0.8 ± 0.0"
+                    QTextCase{221.0444, 0.23, ".", "221.04", "0.23"},
+                    QTextCase{33.04, 2.94, ",", "33,0", "2,9"},
+                    QTextCase{27.3, 0.0996, ".", "27.30", "0.10"},     // 0.0996 rounds up to two digits, not three
+                    QTextCase{9.996, 0.5, ".", "10.00", "0.50"},
+                    QTextCase{1234.5, 23.4, ".", "1234", "23"},
+                    QTextCase{1234.5, 234, ".", "1230", "230"},        // to tens
+                    QTextCase{221.0000123, 1.2e-7, ".", "221.0000", "0.0000"},  // seven digits of Q at most
+                    QTextCase{221, 0, ".", "221.0000", "0.0000"}));
 
 } // namespace
