@@ -3,6 +3,7 @@
 // attenuators, throughs, band-pass filters, transmission peaks, two-section
 // band-stop filters. Every expected value comes from the circuit (exact
 // impedances), never from the fit.
+#include "Interval.h"
 #include "NotchFit.h"
 #include "SweepErrors.h"
 #include "SweepTexts.h"
@@ -336,3 +337,12 @@ INSTANTIATE_TEST_SUITE_P(
                     QTextCase{221, 0, ".", "221.0000", "0.0000"}));
 
 } // namespace
+
+// Student's t from printed tables (two-sided 95 %), and the normal's point beyond them.
+TEST(IntervalTest, StudentsTMatchesItsTables)
+{
+    const std::pair<double, double> table[] = {{1, 12.706}, {2, 4.303}, {3, 3.182}, {5, 2.571},
+                                               {10, 2.228}, {30, 2.042}, {120, 1.980}, {1e9, 1.960}};
+    for (const auto& [dof, t] : table) EXPECT_NEAR(sweep::StudentT95(dof), t, 5e-4) << dof;
+    EXPECT_NEAR(sweep::StudentT95(0.2), 12.706, 5e-4);  // below 1 counted as 1
+}
