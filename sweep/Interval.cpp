@@ -69,33 +69,29 @@ double StudentT95(double dof)
     return (lo + hi) / 2;
 }
 
-double SatterthwaiteDof(std::span<const double> g, std::span<const double> variance)
+void RunInflation::Add(std::complex<double> weightedResidual)
 {
-    double sum = 0, squares = 0;
-    for (std::size_t j = 0; j < g.size() && j < variance.size(); ++j) {
-        const double part = g[j] * variance[j];
-        sum += part;
-        squares += part * part;
-    }
-    if (!(squares > 0) || !std::isfinite(sum * sum / squares)) return std::numeric_limits<double>::infinity();
-    return 2 * sum * sum / squares;
+    power_ += std::norm(weightedResidual);
+    if (count_ > 0) lagged_ += (previous_ * std::conj(weightedResidual)).real();
+    previous_ = weightedResidual;
+    ++count_;
 }
 
-double RunInflation(std::span<const std::complex<double>> weightedResiduals)
+void RunInflation::AddPair(std::complex<double> first, std::complex<double> second)
 {
-    const std::size_t n = weightedResiduals.size();
-    if (n < 3) return 1;
-    double power = 0, lagged = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        power += std::norm(weightedResiduals[i]);
-        if (i + 1 < n) lagged += (weightedResiduals[i] * std::conj(weightedResiduals[i + 1])).real();
-    }
-    if (!(power > 0) || !std::isfinite(power + lagged)) return 1;
+    power_ += (std::norm(first) + std::norm(second)) / 2;
+    lagged_ += (first * std::conj(second)).real();
+    ++count_;
+}
+
+double RunInflation::Factor() const
+{
+    if (count_ < 3 || !(power_ > 0) || !std::isfinite(power_ + lagged_)) return 1;
     // Independent residuals of equal variance give ρ a standard error of
     // 1/√(2n) (two real components a point); two of them are chance.
-    const double chance = 2 / std::sqrt(2.0 * static_cast<double>(n));
-    // ρ near 1 (a misfit far above the noise) is held below 0.99: a factor of 199 at most.
-    const double rho = std::clamp(lagged / power - chance, 0.0, 0.99);
+    const double chance = 2 / std::sqrt(2.0 * static_cast<double>(count_));
+    // ρ near 1 (a misfit far above the noise) is held at 0.99: a factor of 199 at most.
+    const double rho = std::clamp(lagged_ / power_ - chance, 0.0, 0.99);
     return (1 + rho) / (1 - rho);
 }
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include <complex>
-#include <span>
+#include <cstddef>
 
 namespace sweep {
 
@@ -14,16 +14,23 @@ namespace sweep {
 // 1.96 for many.
 double StudentT95(double dof);
 
-// The degrees of freedom of an estimate Σ g_j·h_j of a variance
-// (Welch–Satterthwaite), each h_j the half of a complex residual's squared
-// size (two real components, of variance `variance[j]` each): 2·(Σ g·v)²/Σ (g·v)².
-double SatterthwaiteDof(std::span<const double> g, std::span<const double> variance);
-
 // The factor by which the variance of a fitted parameter grows when the
 // weighted residuals are not independent from point to point: (1 + ρ)/(1 − ρ)
 // for their correlation ρ between neighbouring points, counted only beyond
 // the two standard errors (1/√(2n) each) that independent residuals show by
-// chance. 1 for residuals that follow no run.
-double RunInflation(std::span<const std::complex<double>> weightedResiduals);
+// chance. 1 for residuals that follow no run. Given the residuals in the
+// sweep's order, one at a time: a long sweep's are never stored.
+class RunInflation {
+public:
+    void Add(std::complex<double> weightedResidual);
+    // Or neighbours two at a time: a long sweep's correlation from a few thousand pairs.
+    void AddPair(std::complex<double> first, std::complex<double> second);
+    double Factor() const;
+
+private:
+    std::complex<double> previous_;
+    double power_ = 0, lagged_ = 0;
+    std::size_t count_ = 0;
+};
 
 } // namespace sweep

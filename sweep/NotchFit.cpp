@@ -703,47 +703,71 @@ Eigen::VectorXd Minimise(Residuals residuals, Eigen::VectorXd p)
 // point, which independent noise does not; their correlation widens the
 // interval as it widens a mean's.
 double QHalfWidth95(const Data& data, const Model& m, Layout layout, const Normal& normal, double s2,
-                    const TraceNoise& noise, bool withLeverages)
+                    const TraceNoise& noise, bool fewPoints)
 {
     const int count = layout.Count();
     const Normal inverse = normal.ldlt().solve(Normal::Identity(count, count));
     const Step u = inverse.col(1);  // ln Q's row of (JᵀJ)⁻¹
-    const std::vector<double> leverages = withLeverages ? Leverages(data, m, layout) : std::vector<double>();
-    const std::size_t n = data.Size();
-    std::vector<Complex> weighted(n);
-    std::vector<double> sigma2(n), power(n), regression(n);
-    double a = 0, b = 0;                         // ∂Var(ln Q)/∂σ_floor², ∂Var(ln Q)/∂ε²
-    double s00 = 0, s01 = 0, s11 = 0;            // Reweight's normal equations
+    const double variance = std::max(s2 * inverse(1, 1), 0.0);  // of ln Q
+    RunInflation run;
+    if (!fewPoints) {
+        // A long sweep (more than 4000 points) has a hundred or more near
+        // f0 even over ±20·W, and the floor's noise known to hundreds of
+        // degrees of freedom: t is the normal's to within 1 %. A few
+        // thousand pairs of neighbours tell the run; a pass over all points
+        // would cost a tenth of the fit.
+        constexpr std::size_t kPairs = 2000;
+        const std::size_t stride = std::max<std::size_t>(1, data.Size() / kPairs);
+        const auto weighted = [&](std::size_t i) {
+            return (Point(m, data.Nu(i), layout.FitPhase).Value() - data.S[i]) * data.InverseSigma[i];
+        };
+        for (std::size_t i = 0; i + 1 < data.Size(); i += stride) run.AddPair(weighted(i), weighted(i + 1));
+        return StudentT95(std::numeric_limits<double>::infinity()) * m.Q * std::sqrt(variance * run.Factor());
+    }
+    const std::vector<double> leverages = Leverages(data, m, layout);
+    // One pass, nothing stored per point: the sums below give A and B,
+    // Reweight's normal equations M and, for g_j = w_j·(α + β·|S_j|²),
+    // Σ g_j·σ_j² and Σ (g_j·σ_j²)² once α and β are known.
+    double a = 0, b = 0;                                        // A, B
+    double s00 = 0, s01 = 0, s11 = 0;                           // M = Σ w·(1, p; p, p²), p = |S|²
+    double v0 = 0, v1 = 0, q0 = 0, q1 = 0, q2 = 0;              // Σ wσ²·(1, p), Σ (wσ²)²·(1, p, p²)
     Complex d[kMostParameters];
-    for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t i = 0; i < data.Size(); ++i) {
         data.Stop.ThrowIfRequestedAt(i);
         const double inverseSigma = data.InverseSigma[i];
-        weighted[i] = Linearised(m, layout, data.Nu(i), inverseSigma, data.S[i], d);
+        const Complex weighted = Linearised(m, layout, data.Nu(i), inverseSigma, data.S[i], d);
+        run.Add(weighted);
         double re = 0, im = 0;
         for (int c = 0; c < count; ++c) {
             re += u[c] * d[c].real();
             im += u[c] * d[c].imag();
         }
-        sigma2[i] = 1 / (inverseSigma * inverseSigma);
-        power[i] = std::norm(weighted[i] / inverseSigma + data.S[i]);  // |model|²
-        const double contribution = (re * re + im * im) * inverseSigma * inverseSigma;
+        const double sigma2 = 1 / (inverseSigma * inverseSigma);
+        const double power = std::norm(weighted / inverseSigma + data.S[i]);  // |model|²
+        const double contribution = (re * re + im * im) / sigma2;
         a += contribution;
-        b += contribution * power[i];
-        const double kept = withLeverages ? std::clamp(1 - leverages[i] / 2, kLeastKept, 1.0) : 1.0;
-        regression[i] = kept / (sigma2[i] * sigma2[i]);
-        s00 += regression[i];
-        s01 += regression[i] * power[i];
-        s11 += regression[i] * power[i] * power[i];
+        b += contribution * power;
+        const double kept = std::clamp(1 - leverages[i] / 2, kLeastKept, 1.0);
+        const double w = kept / (sigma2 * sigma2), ws = w * sigma2;
+        s00 += w;
+        s01 += w * power;
+        s11 += w * power * power;
+        v0 += ws;
+        v1 += ws * power;
+        q0 += ws * ws;
+        q1 += ws * ws * power;
+        q2 += ws * ws * power * power;
     }
-    // Each squared residual's part in Var(ln Q): g_j = w_j·(A, B)·M⁻¹·(1, |S_j|²)ᵀ,
-    // or with one of the noise's terms left at 0 the other's alone.
+    // (α, β) = (A, B)·M⁻¹, or with one of the noise's terms left at 0 the other's alone.
     const double det = s00 * s11 - s01 * s01;
     const bool both = noise.Floor > 0 && noise.Ratio > 0 && det > 0 && std::isfinite(det);
     const double alpha = both ? (a * s11 - b * s01) / det : noise.Ratio > 0 ? 0 : a / s00;
     const double beta = both ? (b * s00 - a * s01) / det : noise.Ratio > 0 ? b / s11 : 0;
-    for (std::size_t i = 0; i < n; ++i) regression[i] *= alpha + beta * power[i];
-    const double dof = SatterthwaiteDof(regression, sigma2);
-    return StudentT95(dof) * m.Q * std::sqrt(std::max(s2 * inverse(1, 1), 0.0) * RunInflation(weighted));
+    // Satterthwaite: 2·(Σ g·σ²)²/Σ (g·σ²)², each half squared residual having two degrees of freedom.
+    const double sum = alpha * v0 + beta * v1;
+    const double squares = alpha * alpha * q0 + 2 * alpha * beta * q1 + beta * beta * q2;
+    const double dof = squares > 0 ? 2 * sum * sum / squares : std::numeric_limits<double>::infinity();
+    return StudentT95(dof) * m.Q * std::sqrt(variance * run.Factor());
 }
 
 [[noreturn]] void Fail(SweepErrorKind kind, std::string_view file, const std::string& reason,
