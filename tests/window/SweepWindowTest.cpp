@@ -143,6 +143,10 @@ private slots:
         QCOMPARE(qAndUncertainty.size(), 2);
         QVERIFY2(std::abs(Number(qAndUncertainty[0]) / q - 1) <= 0.005, qPrintable(Value(f, "FittedQ")));
         QVERIFY(Number(qAndUncertainty[1]) < 0.005 * q);
+        // Q to its uncertainty's decimal place (a clean sweep: seven significant digits), with the separator.
+        QVERIFY2(qAndUncertainty[1].contains(separator), qPrintable(Value(f, "FittedQ")));
+        QCOMPARE(qAndUncertainty[0].section(separator, 1).size(), qAndUncertainty[1].section(separator, 1).size());
+        QCOMPARE(qAndUncertainty[0].size(), 8);  // seven digits and the separator: 220,0000 or 45,00000
         QVERIFY2(Near(Value(f, "FittedCapacitance"), c.CapacitanceF() * 1e12, 0.005), qPrintable(Value(f, "FittedCapacitance")));
         QVERIFY2(Near(Value(f, "FittedInductance"), c.InductanceH * 1e6, 0.005), qPrintable(Value(f, "FittedInductance")));
         QVERIFY2(std::abs(Number(Value(f, "CalculatorQ")) / q - 1) <= 0.006, qPrintable(Value(f, "CalculatorQ")));
