@@ -149,10 +149,11 @@ namespace {
 // on the two or three points near the floor and their noise is known to a
 // handful of degrees of freedom. 400 seeded draws over Q 20–600, depth
 // 6–40 dB and the three centres: at a true coverage of 95 % the count has a
-// mean of 380 and a standard deviation of √(400·0.95·0.05) = 4.4, so at
-// least 368 (92 %) fails 0.3 % of the time (2.75 standard deviations); an
-// interval that holds Q in 90 % (the normal's 1.96 with this noise estimate)
-// passes only 9 % of the time.
+// mean of 380 and a standard deviation of √(400·0.95·0.05) = 4.4, so "at
+// least 368 (92 %)" fails 0.2 % of the time (367.5 lies 2.9 standard
+// deviations below); an interval that holds Q in 90 % passes it about 10 %
+// of the time. The interval from the normal's 1.96 failed it on the series
+// setting.
 struct CoverageCase {
     const char* Name;
     synthetic::Fixture Kind;
