@@ -104,7 +104,7 @@ TEST(SweepRow, PutsTheNotchTextsThroughTheBatchArithmetic)
     EXPECT_EQ(cells["Q_bandwidth"], "200,0000");
     ASSERT_TRUE(cells["Q_bandwidth_uncertainty"]);
     EXPECT_EQ(cells["Q_bandwidth_uncertainty"]->size(), 6u) << *cells["Q_bandwidth_uncertainty"];
-    EXPECT_TRUE(Near(cells["Q_bandwidth_uncertainty"], 0, 0.005)) << *cells["Q_bandwidth_uncertainty"];
+    EXPECT_LT(std::stod(cells["Q_bandwidth_uncertainty"]->replace(1, 1, ".")), 0.005) << *cells["Q_bandwidth_uncertainty"];
     ASSERT_TRUE(cells["fit_rms"]);
     EXPECT_EQ(cells["fit_rms"]->size(), 8u) << *cells["fit_rms"];  // 0,000000: six decimals
     EXPECT_LT(std::stod(cells["fit_rms"]->replace(1, 1, ".")), 1e-5);  // the file's nine decimals
