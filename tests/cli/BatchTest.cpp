@@ -522,8 +522,9 @@ TEST(Schema, NamesEachRunsColumns)
     EXPECT_EQ(Schema::Batch(true).Names().back(), "range_error");
     const std::vector<std::string> sweep = Schema::Sweep(false).Names();
     EXPECT_EQ(sweep.front(), "sweep");
-    EXPECT_EQ(std::vector<std::string>(sweep.end() - 6, sweep.end()),
-              (std::vector<std::string>{"BW_kHz", "Q_bandwidth", "Q_bandwidth_uncertainty", "fit_rms", "C_fit_pF", "L_fit_uH"}));
+    EXPECT_EQ(std::vector<std::string>(sweep.end() - 9, sweep.end()),
+              (std::vector<std::string>{"BW_kHz", "Q_bandwidth", "Q_bandwidth_uncertainty", "fit_rms", "C_fit_pF", "L_fit_uH",
+                                        "next_start_kHz", "next_stop_kHz", "next_points"}));
     EXPECT_EQ(FindColumn("q_CIRCUIT"), Col("Q_circuit"));
     EXPECT_EQ(FindColumn("SWEEP"), Col("sweep"));  // the first, as the last
     EXPECT_EQ(FindColumn("l_FIT_uh"), Col("L_fit_uH"));
