@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -16,6 +17,22 @@ namespace sweep {
 namespace {
 
 constexpr int kMaxPorts = 99;  // keeps a point's numbers to a sane count
+constexpr char kEndOfFile = '\x1A';  // Ctrl-Z, which DOS editors and old exports put after the last line
+
+// The text without a Ctrl-Z at its very end: one or more, with nothing but
+// blanks and line breaks after them. One anywhere else is left to be refused.
+std::string_view WithoutEndOfFileMark(std::string_view text)
+{
+    std::size_t end = text.size();
+    std::size_t mark = std::string_view::npos;
+    while (end > 0) {
+        const char c = text[end - 1];
+        if (c == kEndOfFile) mark = end - 1;
+        else if (c != '\n' && c != ' ' && c != '\t' && c != '\r') break;
+        --end;
+    }
+    return mark == std::string_view::npos ? text : text.substr(0, mark);
+}
 
 std::string Lower(std::string_view text)
 {
@@ -137,6 +154,7 @@ public:
     Sweep Read(std::string_view text)
     {
         if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // a UTF-8 byte order mark
+        text = WithoutEndOfFileMark(text);
         while (!text.empty() && !keywords_.Ended) {
             const std::size_t end = text.find('\n');
             std::string_view line = text.substr(0, end);
@@ -338,8 +356,10 @@ private:
             if (point_.Filled == 0) {
                 const double hz = value * options_line_.Scale;
                 if (!std::isfinite(hz) || hz < 0) Fail("the frequency " + Quoted(tokens[i]) + " is out of range");
-                if (!frequency_.empty() && hz <= frequency_.back()) {
-                    if (hz == frequency_.back()) Fail("the frequency " + Quoted(tokens[i]) + " repeats the one before");
+                if (!frequency_.empty() && hz == frequency_.back()) {
+                    // A frequency printed with too few digits for the step: spread out at the end.
+                    repeats_.push_back({line_, tokens[i]});
+                } else if (!frequency_.empty() && hz < frequency_.back()) {
                     if (!keywords_.Version2 && keywords_.Ports == 2 && i == 0 && tokens.size() == 5) {
                         noise_ = {true, line_, std::string(tokens[i]), 0};  // the noise block begins
                         return ReadNoiseLine(tokens);
@@ -409,8 +429,59 @@ private:
         }
         if (s21_.size() < 3)
             Fail("a sweep needs at least 3 points, this one has " + std::to_string(s21_.size()), false);
+        SpreadRepeats();
         return {std::move(frequency_), std::move(s21_), options_line_.ReferenceOhm, keywords_.Ports};
     }
+
+    // Each run of equal frequencies (an export's rounding: a step finer than
+    // its digits) spread evenly, centred, over the interval that rounds to
+    // its value as its neighbours tell it: from halfway to the frequency
+    // before to halfway to the one after (at either end of the sweep, as
+    // far as the other side reaches). Frequencies printed once stay as they
+    // are, so a file without repeats reads exactly as written.
+    void SpreadRepeats()
+    {
+        std::vector<double>& f = frequency_;
+        double before = 0;  // the printed frequency before the present run
+        auto repeat = repeats_.begin();
+        for (std::size_t first = 0; first < f.size();) {
+            std::size_t last = first;
+            while (last + 1 < f.size() && f[last + 1] == f[first]) ++last;
+            const double printed = f[first];
+            if (last > first) {
+                const bool hasBefore = first > 0;
+                const bool hasAfter = last + 1 < f.size();
+                if (!hasBefore && !hasAfter)  // one frequency all through: nothing to spread it by
+                    FailAt(repeat->Line, "the frequency " + Quoted(repeat->Token) + " repeats the one before");
+                double low = hasBefore ? (before + printed) / 2 : 0;
+                double high = hasAfter ? (printed + f[last + 1]) / 2 : 0;
+                if (!hasBefore) low = std::max(0.0, printed - (high - printed));
+                if (!hasAfter) high = printed + (printed - low);
+                const double count = static_cast<double>(last - first + 1);
+                for (std::size_t i = first; i <= last; ++i)
+                    f[i] = low + (static_cast<double>(i - first) + 0.5) * (high - low) / count;
+                // So many repeats that doubles cannot tell the spread values apart.
+                const bool increasing = (!hasBefore || f[first] > f[first - 1])
+                                        && (!hasAfter || f[last] < f[last + 1])
+                                        && std::adjacent_find(f.begin() + static_cast<long>(first),
+                                                              f.begin() + static_cast<long>(last) + 1,
+                                                              std::greater_equal<>())
+                                               == f.begin() + static_cast<long>(last) + 1;
+                if (!increasing)
+                    FailAt(repeat->Line, "the frequency " + Quoted(repeat->Token)
+                                             + " repeats the one before more often than its digits can be spread over");
+                repeat += static_cast<long>(last - first);
+            }
+            before = printed;
+            first = last + 1;
+        }
+    }
+
+    // A point whose frequency equals the one before.
+    struct Repeat {
+        long Line;
+        std::string_view Token;  // in the text, which outlives the reader
+    };
 
     std::string_view file_;
     ReadOptions options_;
@@ -422,6 +493,7 @@ private:
     std::vector<double> frequency_;
     std::vector<std::string_view> tokens_;  // the present data line's, kept from line to line
     std::vector<std::complex<double>> s21_;
+    std::vector<Repeat> repeats_;  // in the order of the points
 };
 
 } // namespace

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The reader on small files written here: the power |S21|² and the phase it
 // takes from each layout, and the line it names for each fault.
+#include "NotchFit.h"
 #include "SweepErrors.h"
 #include "SweepFile.h"
+#include "SyntheticSweep.h"
 #include "Touchstone.h"
 
 #include <gtest/gtest.h>
@@ -85,7 +87,24 @@ INSTANTIATE_TEST_SUITE_P(
                   "[Version] 2.0\n# Hz S MA R 50\n[Number of Ports] 2\n[Two-Port Data Order] 12_21\n"
                   "[Number of Frequencies] 3\n[Reference]\n25\n 75 ! port 2\n[Matrix Format] Lower\n[Network Data]\n"
                   "1 9 0 0.5 0 9 0\n2 9 0 0.1 0 9 0\n3 9 0 1 0 9 0\n",
-                  {1, 2, 3}, {0.25, 0.01, 1}, 25}),
+                  {1, 2, 3}, {0.25, 0.01, 1}, 25},
+        // Ctrl-Z after the last line, as DOS programs end a text: alone, padded, or followed by a line break.
+        ReadCase{"EndOfFileByte", "z.s1p", "# HZ S MA\r\n1 0.5 0\r\n2 0.1 0\r\n3 1 0\r\n\x1A", {1, 2, 3},
+                  {0.25, 0.01, 1}, 50, true},
+        ReadCase{"EndOfFileBytesPaddingTheLastLine", "z.s1p", "# HZ S MA\n1 0.5 0\n2 0.1 0\n3 1 0\x1A\x1A\x1A\r\n",
+                  {1, 2, 3}, {0.25, 0.01, 1}, 50, true},
+        // A frequency printed with too few digits repeats the one before: each run of
+        // equal values spread evenly over the interval halfway to its neighbours.
+        ReadCase{"RepeatedFrequencySpreadBetweenItsNeighbours", "r.s1p", "# HZ S MA\n1 1 0\n2 0.5 0\n2 0.1 0\n3 1 0\n",
+                  {1, 1.75, 2.25, 3}, {1, 0.25, 0.01, 1}, 50, true},
+        ReadCase{"RepeatsAtBothEnds", "r.s1p", "# HZ S MA\n1 1 0\n1 0.5 0\n2 0.1 0\n3 0.5 0\n3 1 0\n3 1 0\n",
+                  {0.75, 1.25, 2, 2.5 + 1.0 / 6, 2.5 + 0.5, 2.5 + 5.0 / 6}, {1, 0.25, 0.01, 0.25, 1, 1}, 50, true},
+        ReadCase{"RunsSideBySide", "r.s2p",
+                  "# KHZ S MA\n1 0 0 1 0 0 0 0 0\n1 0 0 0.5 0 0 0 0 0\n2 0 0 0.1 0 0 0 0 0\n2 0 0 1 0 0 0 0 0\n",
+                  {750, 1250, 1750, 2250}, {1, 0.25, 0.01, 1}},
+        // A run starting at 0 Hz stays at or above 0.
+        ReadCase{"RepeatsFromZero", "r.s1p", "# HZ S MA\n0 1 0\n0 0.5 0\n4 0.1 0\n",
+                  {0.5, 1.5, 4}, {1, 0.25, 0.01}, 50, true}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 struct ErrorCase {
@@ -131,8 +150,22 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"NegativeMagnitude", "m.s2p", "# MHZ S MA R 50\n1 0 0 1 0 0 0 0 0\n2 0 0\n -0.5 10 0 0 0 0\n",
                   "m.s2p:4: the magnitude '-0.5' is below 0", 4},
         ErrorCase{"TwoSigns", "m.s2p", "1 0 0 +-1 0 0 0 0 0\n", "m.s2p:1: '+-1' is not a number", 1},
-        ErrorCase{"RepeatedFrequency", "r.s2p", "# HZ S RI\n" + kPoints + "3 0 0 1 0 0 0 0 0\n",
-                  "r.s2p:5: the frequency '3' repeats the one before", 5},
+        ErrorCase{"OneFrequencyAllThrough", "r.s2p",
+                  "# HZ S RI\n3 0 0 1 0 0 0 0 0\n3 0 0 0.1 0 0 0 0 0\n3 0 0 1 0 0 0 0 0\n",
+                  "r.s2p:3: the frequency '3' repeats the one before", 3},
+        ErrorCase{"FallingAfterARepeat", "f.s2p", "# HZ S RI\n" + kPoints + "3 0 0 1 0 0 0 0 0\n2.5 0 0 1 0 0 0 0 0\n",
+                  "f.s2p:6: the frequency '2.5' is below the one before", 6},
+        // More repeats than doubles hold values between the neighbours (1 GHz apart from 1 GHz + 1 ulp).
+        ErrorCase{"RepeatsBeyondDoublePrecision", "d.s1p",
+                  "# HZ S MA\n1000000000 1 0\n" + [] {
+                      std::string run;
+                      for (int i = 0; i < 4; ++i) run += "1000000000.0000001 0.5 0\n";
+                      return run;
+                  }() + "1000000000.0000003 1 0\n",
+                  "d.s1p:4: the frequency '1000000000.0000001' repeats the one before more often than its digits can "
+                  "be spread over", 4, true},
+        ErrorCase{"EndOfFileByteBeforeTheLastLine", "z.s1p", "# HZ S MA\n1 0.5 0\n\x1A\n2 0.1 0\n3 1 0\n",
+                  "z.s1p:3: '?' is not a number", 3, true},
         ErrorCase{"FallingFrequencyIsNoNoiseBlock", "f.s2p", "# HZ S RI\n" + kPoints + "2 0 0 1 0 0 0 0 0\n",
                   "f.s2p:5: the frequency '2' is below the one before", 5},
         ErrorCase{"FallingFrequencyOverTwoLines", "f.s2p",
@@ -200,6 +233,47 @@ TEST(Phase, IsKeptInEveryFormat)
         EXPECT_NEAR(std::abs(sweep.S21[1] - expected), 0, 1e-12) << option;
         EXPECT_EQ(sweep.S21[2], std::complex<double>(1, 0)) << option;
     }
+}
+
+// An analyser export of 6401 points over 4 MHz at 1 GHz with 7 significant
+// digits ("%.6e" Hz): a step of 625 Hz under the digits' 1 kHz, so about 3 in 8
+// frequencies repeat the one before. Every point is kept, in increasing order.
+TEST(RoundedFrequencies, AreSpreadAndTheNotchFitsAsWritten)
+{
+    constexpr double kFromHz = 1.000e9, kToHz = 1.004e9;
+    constexpr int kPoints = 6401;
+    constexpr double kDigitHz = 1e3;  // the last of 7 significant digits at 1.00x GHz
+    const auto circuit = synthetic::Circuit::Of(synthetic::Fixture::Parallel, 1.0020003e9, 16700, 20);
+    const auto points = synthetic::SweepRange(circuit, kFromHz, kToHz, (kToHz - kFromHz) / (kPoints - 1));
+    ASSERT_EQ(points.size(), static_cast<std::size_t>(kPoints));
+    std::string text = "! 7 digits\n# Hz S RI R 50\n";
+    int repeats = 0;
+    std::string before;
+    for (const auto& p : points) {
+        const std::string hz = synthetic::Format("%.6e", p.FHz);
+        repeats += hz == before;
+        before = hz;
+        text += hz + synthetic::Format(" %.9f %.9f %.9f %.9f 0 0 0 0\n", p.S11.real(), p.S11.imag(), p.S21.real(),
+                                       p.S21.imag());
+    }
+    ASSERT_GT(repeats, 2000);  // 6400 · (1 − 625/1000) = 2400 expected
+
+    const Sweep sweep = ReadTouchstone(text, "export.s2p");
+    ASSERT_EQ(sweep.FrequencyHz.size(), static_cast<std::size_t>(kPoints));
+    // A point printed once is within half a digit of its true frequency; a run of
+    // two (a step over half a digit never makes three) is spread over the one
+    // digit's interval, which holds both true points: within a quarter digit.
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (i > 0) {
+            ASSERT_GT(sweep.FrequencyHz[i], sweep.FrequencyHz[i - 1]) << i;
+        }
+        ASSERT_LE(std::abs(sweep.FrequencyHz[i] - points[i].FHz), kDigitHz / 2) << i;
+    }
+    // Frequencies each off by at most half a digit move f0 by at most that, and
+    // the half-power width by at most a digit (both edges): Q by its share of the width.
+    const NotchFit fit = FitNotch(sweep, Reference::Through, "export.s2p");
+    EXPECT_NEAR(fit.F0Hz, circuit.F0Hz, kDigitHz / 2);
+    EXPECT_NEAR(fit.Q, circuit.Q, circuit.Q * kDigitHz / circuit.BandwidthHz());
 }
 
 // A folder or a missing file gives the system's reason, named by the display name.
