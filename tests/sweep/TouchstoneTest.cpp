@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Ctrl-Z after the last line, as DOS programs end a text: alone, padded, or followed by a line break.
         ReadCase{"EndOfFileByte", "z.s1p", "# HZ S MA\r\n1 0.5 0\r\n2 0.1 0\r\n3 1 0\r\n\x1A", {1, 2, 3},
                   {0.25, 0.01, 1}, 50, true},
-        ReadCase{"EndOfFileBytesPaddingTheLastLine", "z.s1p", "# HZ S MA\n1 0.5 0\n2 0.1 0\n3 1 0\x1A\x1A\x1A\r\n",
+        ReadCase{"EndOfFileBytesPaddingTheLastLine", "z.s1p", "# HZ S MA\n1 0.5 0\n2 0.1 0\n3 1 0\x1A\x1A \t\x1A\r\n",
                   {1, 2, 3}, {0.25, 0.01, 1}, 50, true},
         // A frequency printed with too few digits repeats the one before: each run of
         // equal values spread evenly over the interval halfway to its neighbours.
@@ -164,8 +164,11 @@ INSTANTIATE_TEST_SUITE_P(
                   }() + "1000000000.0000003 1 0\n",
                   "d.s1p:4: the frequency '1000000000.0000001' repeats the one before more often than its digits can "
                   "be spread over", 4, true},
-        ErrorCase{"EndOfFileByteBeforeTheLastLine", "z.s1p", "# HZ S MA\n1 0.5 0\n\x1A\n2 0.1 0\n3 1 0\n",
+        ErrorCase{"EndOfFileByteBeforeTheLastLine", "z.s1p", "# HZ S MA\n1 0.5 0\n\x1A\n2 0.1 0\n3 1 0\n\x1A",
                   "z.s1p:3: '?' is not a number", 3, true},
+        ErrorCase{"EndOfFileByteAlone", "z.s1p", "\x1A", "z.s1p: a sweep needs at least 3 points, this one has 0", 0, true},
+        ErrorCase{"BlanksAndEndOfFileBytes", "z.s1p", "\r\n\x1A \x1A", "z.s1p: a sweep needs at least 3 points, this one has 0",
+                  0, true},
         ErrorCase{"FallingFrequencyIsNoNoiseBlock", "f.s2p", "# HZ S RI\n" + kPoints + "2 0 0 1 0 0 0 0 0\n",
                   "f.s2p:5: the frequency '2' is below the one before", 5},
         ErrorCase{"FallingFrequencyOverTwoLines", "f.s2p",
@@ -195,6 +198,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "w.s2p:1: unknown option '?'", 1},
         ErrorCase{"KeywordWithoutVersion", "k.s2p", "[Number of Ports] 2\n" + kPoints,
                    "k.s2p:1: a keyword without [Version] first", 1},
+        ErrorCase{"MorePortsThanRead", "v.ts", "[Version] 2.0\n[Number of Ports] 100\n",
+                   "v.ts:2: [Number of Ports] needs a whole number from 1 to 99", 2},
         ErrorCase{"UnknownVersion", "v.ts", "[Version] 3.0\n", "v.ts:1: version '3.0' is not read (2.0 or 2.1)", 1},
         ErrorCase{"Version2WithoutOrder", "v.ts",
                    "[Version] 2.0\n[Number of Ports] 2\n[Number of Frequencies] 3\n[Network Data]\n" + kPoints,
