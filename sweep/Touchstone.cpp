@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <functional>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -453,20 +452,19 @@ private:
                 const bool hasAfter = last + 1 < f.size();
                 if (!hasBefore && !hasAfter)  // one frequency all through: nothing to spread it by
                     FailAt(repeat->Line, "the frequency " + Quoted(repeat->Token) + " repeats the one before");
-                double low = hasBefore ? (before + printed) / 2 : 0;
-                double high = hasAfter ? (printed + f[last + 1]) / 2 : 0;
+                // Halfway as a difference, which cannot overflow between two finite frequencies.
+                double low = hasBefore ? before + (printed - before) / 2 : 0;
+                double high = hasAfter ? printed + (f[last + 1] - printed) / 2 : 0;
                 if (!hasBefore) low = std::max(0.0, printed - (high - printed));
                 if (!hasAfter) high = printed + (printed - low);
                 const double count = static_cast<double>(last - first + 1);
                 for (std::size_t i = first; i <= last; ++i)
                     f[i] = low + (static_cast<double>(i - first) + 0.5) * (high - low) / count;
-                // So many repeats that doubles cannot tell the spread values apart.
-                const bool increasing = (!hasBefore || f[first] > f[first - 1])
-                                        && (!hasAfter || f[last] < f[last + 1])
-                                        && std::adjacent_find(f.begin() + static_cast<long>(first),
-                                                              f.begin() + static_cast<long>(last) + 1,
-                                                              std::greater_equal<>())
-                                               == f.begin() + static_cast<long>(last) + 1;
+                // So many repeats that doubles cannot tell the spread values apart
+                // (or, at the top of their range, hold them at all).
+                bool increasing = std::isfinite(f[last]) && (!hasAfter || f[last] < f[last + 1]);
+                for (std::size_t i = std::max<std::size_t>(first, 1); i <= last; ++i)
+                    increasing = increasing && f[i] > f[i - 1];
                 if (!increasing)
                     FailAt(repeat->Line, "the frequency " + Quoted(repeat->Token)
                                              + " repeats the one before more often than its digits can be spread over");

@@ -164,6 +164,10 @@ INSTANTIATE_TEST_SUITE_P(
                   }() + "1000000000.0000003 1 0\n",
                   "d.s1p:4: the frequency '1000000000.0000001' repeats the one before more often than its digits can "
                   "be spread over", 4, true},
+        // A run at the top of the double range, spread above the largest double.
+        ErrorCase{"RepeatsBeyondTheLargestDouble", "d.s1p", "# HZ S MA\n1e308 1 0\n1.7e308 0.5 0\n1.7e308 1 0\n",
+                  "d.s1p:4: the frequency '1.7e308' repeats the one before more often than its digits can be spread over",
+                  4, true},
         ErrorCase{"EndOfFileByteBeforeTheLastLine", "z.s1p", "# HZ S MA\n1 0.5 0\n\x1A\n2 0.1 0\n3 1 0\n\x1A",
                   "z.s1p:3: '?' is not a number", 3, true},
         ErrorCase{"EndOfFileByteAlone", "z.s1p", "\x1A", "z.s1p: a sweep needs at least 3 points, this one has 0", 0, true},
