@@ -452,11 +452,12 @@ private:
                 const bool hasAfter = last + 1 < f.size();
                 if (!hasBefore && !hasAfter)  // one frequency all through: nothing to spread it by
                     FailAt(repeat->Line, "the frequency " + Quoted(repeat->Token) + " repeats the one before");
-                // Halfway as a difference, which cannot overflow between two finite frequencies.
-                double low = hasBefore ? before + (printed - before) / 2 : 0;
-                double high = hasAfter ? printed + (f[last + 1] - printed) / 2 : 0;
-                if (!hasBefore) low = std::max(0.0, printed - (high - printed));
-                if (!hasAfter) high = printed + (printed - low);
+                // Halfway as a difference, which cannot overflow between two
+                // finite frequencies; at an end, the other side's half again.
+                const double below = (hasBefore ? printed - before : f[last + 1] - printed) / 2;
+                const double above = hasAfter ? (f[last + 1] - printed) / 2 : below;
+                const double low = std::max(0.0, printed - below);
+                const double high = printed + above;
                 const double count = static_cast<double>(last - first + 1);
                 for (std::size_t i = first; i <= last; ++i)
                     f[i] = low + (static_cast<double>(i - first) + 0.5) * (high - low) / count;

@@ -95,8 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {1, 2, 3}, {0.25, 0.01, 1}, 50, true},
         // A frequency printed with too few digits repeats the one before: each run of
         // equal values spread evenly over the interval halfway to its neighbours.
-        ReadCase{"RepeatedFrequencySpreadBetweenItsNeighbours", "r.s1p", "# HZ S MA\n1 1 0\n2 0.5 0\n2 0.1 0\n3 1 0\n",
-                  {1, 1.75, 2.25, 3}, {1, 0.25, 0.01, 1}, 50, true},
+        ReadCase{"RepeatedFrequencySpreadBetweenItsNeighbours", "r.s1p", "# HZ S MA\n1 1 0\n3 0.5 0\n3 0.1 0\n4 1 0\n",
+                  {1, 2.375, 3.125, 4}, {1, 0.25, 0.01, 1}, 50, true},
         ReadCase{"RepeatsAtBothEnds", "r.s1p", "# HZ S MA\n1 1 0\n1 0.5 0\n2 0.1 0\n3 0.5 0\n3 1 0\n3 1 0\n",
                   {0.75, 1.25, 2, 2.5 + 1.0 / 6, 2.5 + 0.5, 2.5 + 5.0 / 6}, {1, 0.25, 0.01, 0.25, 1, 1}, 50, true},
         ReadCase{"RunsSideBySide", "r.s2p",
@@ -155,14 +155,24 @@ INSTANTIATE_TEST_SUITE_P(
                   "r.s2p:3: the frequency '3' repeats the one before", 3},
         ErrorCase{"FallingAfterARepeat", "f.s2p", "# HZ S RI\n" + kPoints + "3 0 0 1 0 0 0 0 0\n2.5 0 0 1 0 0 0 0 0\n",
                   "f.s2p:6: the frequency '2.5' is below the one before", 6},
-        // More repeats than doubles hold values between the neighbours (1 GHz apart from 1 GHz + 1 ulp).
+        // More repeats than doubles hold values between the neighbours, 1 GHz and
+        // 1 GHz + 1, 3 or 4 units in the last place (u = 2^-23 Hz): within the run, onto
+        // the frequency before it, onto the one after. After a run spread as it should be.
         ErrorCase{"RepeatsBeyondDoublePrecision", "d.s1p",
-                  "# HZ S MA\n1000000000 1 0\n" + [] {
+                  "# HZ S MA\n1 1 0\n1 1 0\n1000000000 1 0\n" + [] {
                       std::string run;
                       for (int i = 0; i < 4; ++i) run += "1000000000.0000001 0.5 0\n";
                       return run;
-                  }() + "1000000000.0000003 1 0\n",
+                  }() + "1000000000.0000004 1 0\n",
+                  "d.s1p:6: the frequency '1000000000.0000001' repeats the one before more often than its digits can "
+                  "be spread over", 6, true},
+        ErrorCase{"RepeatSpreadOntoTheFrequencyBefore", "d.s1p",
+                  "# HZ S MA\n1000000000 1 0\n1000000000.0000001 0.5 0\n1000000000.0000001 0.5 0\n1000000000.0000004 1 0\n",
                   "d.s1p:4: the frequency '1000000000.0000001' repeats the one before more often than its digits can "
+                  "be spread over", 4, true},
+        ErrorCase{"RepeatSpreadOntoTheFrequencyAfter", "d.s1p",
+                  "# HZ S MA\n1000000000 1 0\n1000000000.0000004 0.5 0\n1000000000.0000004 0.5 0\n1000000000.0000005 1 0\n",
+                  "d.s1p:4: the frequency '1000000000.0000004' repeats the one before more often than its digits can "
                   "be spread over", 4, true},
         // A run at the top of the double range, spread above the largest double.
         ErrorCase{"RepeatsBeyondTheLargestDouble", "d.s1p", "# HZ S MA\n1e308 1 0\n1.7e308 0.5 0\n1.7e308 1 0\n",
@@ -202,6 +212,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "w.s2p:1: unknown option '?'", 1},
         ErrorCase{"KeywordWithoutVersion", "k.s2p", "[Number of Ports] 2\n" + kPoints,
                    "k.s2p:1: a keyword without [Version] first", 1},
+        ErrorCase{"NegativeFrequency", "n.s1p", "# HZ S MA\n-1 1 0\n2 0.1 0\n3 1 0\n",
+                   "n.s1p:2: the frequency '-1' is out of range", 2, true},
+        ErrorCase{"FrequencyBeyondDoubleInItsUnit", "n.s1p", "# GHZ S MA\n1 1 0\n1e300 0.1 0\n",
+                   "n.s1p:3: the frequency '1e300' is out of range", 3, true},
         ErrorCase{"MorePortsThanRead", "v.ts", "[Version] 2.0\n[Number of Ports] 100\n",
                    "v.ts:2: [Number of Ports] needs a whole number from 1 to 99", 2},
         ErrorCase{"UnknownVersion", "v.ts", "[Version] 3.0\n", "v.ts:1: version '3.0' is not read (2.0 or 2.1)", 1},
