@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -22,14 +23,9 @@ constexpr char kEndOfFile = '\x1A';  // Ctrl-Z, which DOS editors and old export
 // blanks and line breaks after them. One anywhere else is left to be refused.
 std::string_view WithoutEndOfFileMark(std::string_view text)
 {
-    std::size_t end = text.size();
-    std::size_t mark = std::string_view::npos;
-    while (end > 0) {
-        const char c = text[end - 1];
-        if (c == kEndOfFile) mark = end - 1;
-        else if (c != '\n' && c != ' ' && c != '\t' && c != '\r') break;
-        --end;
-    }
+    constexpr std::string_view kPadding = "\x1A \t\r\n";
+    const std::size_t tail = text.find_last_not_of(kPadding) + 1;  // npos + 1: padding all through
+    const std::size_t mark = text.find(kEndOfFile, tail);
     return mark == std::string_view::npos ? text : text.substr(0, mark);
 }
 
@@ -432,6 +428,12 @@ private:
         return {std::move(frequency_), std::move(s21_), options_line_.ReferenceOhm, keywords_.Ports};
     }
 
+    // A point whose frequency equals the one before.
+    struct Repeat {
+        long Line;
+        std::string_view Token;  // in the text, which outlives the reader
+    };
+
     // Each run of equal frequencies (an export's rounding: a step finer than
     // its digits) spread evenly, centred, over the interval that rounds to
     // its value as its neighbours tell it: from halfway to the frequency
@@ -441,46 +443,48 @@ private:
     void SpreadRepeats()
     {
         std::vector<double>& f = frequency_;
-        double before = 0;  // the printed frequency before the present run
-        auto repeat = repeats_.begin();
-        for (std::size_t first = 0; first < f.size();) {
-            std::size_t last = first;
-            while (last + 1 < f.size() && f[last + 1] == f[first]) ++last;
-            const double printed = f[first];
-            if (last > first) {
-                const bool hasBefore = first > 0;
-                const bool hasAfter = last + 1 < f.size();
-                if (!hasBefore && !hasAfter)  // one frequency all through: nothing to spread it by
-                    FailAt(repeat->Line, "the frequency " + Quoted(repeat->Token) + " repeats the one before");
-                // Halfway as a difference, which cannot overflow between two
-                // finite frequencies; at an end, the other side's half again.
-                const double below = (hasBefore ? printed - before : f[last + 1] - printed) / 2;
-                const double above = hasAfter ? (f[last + 1] - printed) / 2 : below;
-                const double low = std::max(0.0, printed - below);
-                const double high = printed + above;
-                const double count = static_cast<double>(last - first + 1);
-                for (std::size_t i = first; i <= last; ++i)
-                    f[i] = low + (static_cast<double>(i - first) + 0.5) * (high - low) / count;
-                // So many repeats that doubles cannot tell the spread values apart
-                // (or, at the top of their range, hold them at all).
-                bool increasing = std::isfinite(f[last]) && (!hasAfter || f[last] < f[last + 1]);
-                for (std::size_t i = std::max<std::size_t>(first, 1); i <= last; ++i)
-                    increasing = increasing && f[i] > f[i - 1];
-                if (!increasing)
-                    FailAt(repeat->Line, "the frequency " + Quoted(repeat->Token)
-                                             + " repeats the one before more often than its digits can be spread over");
-                repeat += static_cast<long>(last - first);
+        auto repeat = repeats_.begin();  // the first repeat of the present run
+        double before = f.front();       // the printed frequency before the present run, from the second on
+        for (auto run = f.begin(); run != f.end();) {
+            const double printed = *run;
+            const auto end = std::find_if(run, f.end(), [printed](double hz) { return hz != printed; });
+            if (end - run > 1) {
+                SpreadRun(run, end, before, *repeat);
+                repeat += end - run - 1;
             }
             before = printed;
-            first = last + 1;
+            run = end;
         }
     }
 
-    // A point whose frequency equals the one before.
-    struct Repeat {
-        long Line;
-        std::string_view Token;  // in the text, which outlives the reader
-    };
+    // One run, [run, end), of a frequency printed as `*run`; `before` the one printed before it.
+    void SpreadRun(std::vector<double>::iterator run, std::vector<double>::iterator end, double before,
+                   const Repeat& repeat) const
+    {
+        const bool hasBefore = run != frequency_.begin();
+        const bool hasAfter = end != frequency_.end();
+        if (!hasBefore && !hasAfter)  // one frequency all through: nothing to spread it by
+            FailAt(repeat.Line, "the frequency " + Quoted(repeat.Token) + " repeats the one before");
+        // Halfway as a difference, which cannot overflow between two finite
+        // frequencies; at an end, the other side's half again.
+        const double printed = *run;
+        const double below = (hasBefore ? printed - before : *end - printed) / 2;
+        const double above = hasAfter ? (*end - printed) / 2 : below;
+        const double low = std::max(0.0, printed - below);
+        const double step = (printed + above - low) / static_cast<double>(end - run);
+        // Doubles may not tell so many values apart between the neighbours, or,
+        // at the top of their range, not hold them at all.
+        double last = hasBefore ? *(run - 1) : -std::numeric_limits<double>::infinity();
+        bool increasing = true;
+        for (auto hz = run; hz != end; ++hz) {
+            *hz = low + (static_cast<double>(hz - run) + 0.5) * step;
+            increasing = increasing && *hz > last;
+            last = *hz;
+        }
+        if (!increasing || !std::isfinite(last) || (hasAfter && !(last < *end)))
+            FailAt(repeat.Line, "the frequency " + Quoted(repeat.Token)
+                                    + " repeats the one before more often than its digits can be spread over");
+    }
 
     std::string_view file_;
     ReadOptions options_;

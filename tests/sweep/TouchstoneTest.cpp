@@ -170,6 +170,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "# HZ S MA\n1000000000 1 0\n1000000000.0000001 0.5 0\n1000000000.0000001 0.5 0\n1000000000.0000004 1 0\n",
                   "d.s1p:4: the frequency '1000000000.0000001' repeats the one before more often than its digits can "
                   "be spread over", 4, true},
+        ErrorCase{"RepeatSpreadOntoItselfAtItsTop", "d.s1p",
+                  "# HZ S MA\n1000000000 1 0\n1000000000.0000002 0.5 0\n1000000000.0000002 0.5 0\n"
+                  "1000000000.0000002 0.5 0\n1000000000.0000004 1 0\n",
+                  "d.s1p:4: the frequency '1000000000.0000002' repeats the one before more often than its digits can "
+                  "be spread over", 4, true},
         ErrorCase{"RepeatSpreadOntoTheFrequencyAfter", "d.s1p",
                   "# HZ S MA\n1000000000 1 0\n1000000000.0000004 0.5 0\n1000000000.0000004 0.5 0\n1000000000.0000005 1 0\n",
                   "d.s1p:4: the frequency '1000000000.0000004' repeats the one before more often than its digits can "
