@@ -293,7 +293,7 @@ def object_digest(rel):
 def chosen_files(arguments):
     """{file: the lines to mutate, or None for all} from FILE, FOLDER or FILE:FROM[-TO]."""
     files = {}
-    for arg in arguments or DEFAULT_FOLDERS:
+    for arg in arguments or [str(ROOT / folder) for folder in DEFAULT_FOLDERS]:  # from any folder
         lines = None
         span = re.fullmatch(r"(.+):(\d+)(?:-(\d+))?", arg)
         if span:
