@@ -88,6 +88,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "[Number of Frequencies] 3\n[Reference]\n25\n 75 ! port 2\n[Matrix Format] Lower\n[Network Data]\n"
                   "1 9 0 0.5 0 9 0\n2 9 0 0.1 0 9 0\n3 9 0 1 0 9 0\n",
                   {1, 2, 3}, {0.25, 0.01, 1}, 25},
+        // Tabs, vertical tabs and form feeds part numbers as spaces do.
+        ReadCase{"EveryBlankPartsNumbers", "t.s1p", "#\tHZ\vS\fMA\n1\t0.5\t0\n2\v0.1\v0\n3\f1\f0\n", {1, 2, 3},
+                  {0.25, 0.01, 1}, 50, true},
+        // Keywords' arguments with blanks after them, CRLF, as Windows programs write them.
+        ReadCase{"Version2WithBlanksAfterEachArgument", "v.ts",
+                  "[Version] 2.0 \r\n# Hz S RI R 50\r\n[Number of Ports] 2\t\r\n[Two-Port Data Order] 21_12 \r\n"
+                  "[Number of Frequencies] 3 \r\n[Matrix Format] Full \r\n[Network Data]\r\n"
+                  "1 9 9 0.3 0.4 9 9 9 9 \r\n2 9 9 0.1 0 9 9 9 9\r\n3 9 9 1 0 9 9 9 9\r\n[End] \r\n",
+                  {1, 2, 3}, {0.25, 0.01, 1}},
         // Ctrl-Z after the last line, as DOS programs end a text: alone, padded, or followed by a line break.
         ReadCase{"EndOfFileByte", "z.s1p", "# HZ S MA\r\n1 0.5 0\r\n2 0.1 0\r\n3 1 0\r\n\x1A", {1, 2, 3},
                   {0.25, 0.01, 1}, 50, true},
