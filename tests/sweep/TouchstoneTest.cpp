@@ -210,6 +210,11 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"DeleteIsNotShown", "l.s1p", "# HZ S MA\n1 1 0\n2 ~\x7f 0\n", "l.s1p:3: '~?' is not a number", 3, true},
         ErrorCase{"SpaceInAnArgumentIsShown", "v.ts", "[Version] 2.0\n[Number of Ports] 2\n[Two-Port Data Order] 12 21\n",
                    "v.ts:3: [Two-Port Data Order] is 12_21 or 21_12, not '12 21'", 3},
+        // The port count from an .sNp name, up to 99: a 12-port point holds 144 pairs.
+        ErrorCase{"PortsFromTheName", "m.s12p", "1 0 0\n",
+                   "m.s12p:1: the numbers do not make a whole point (a frequency and 288 numbers)", 1},
+        ErrorCase{"MostPortsFromTheName", "m.S99P", "1 0 0\n",
+                   "m.S99P:1: the numbers do not make a whole point (a frequency and 19602 numbers)", 1},
         ErrorCase{"HtmlSavedAsTouchstone", "page.s2p", "<!DOCTYPE html>\n<html><body>404</body></html>\n",
                    "page.s2p:1: '<' is not a number", 1},
         ErrorCase{"FrequencyNotAboveTheOneBefore", "f.s1p", "# HZ S MA\n1 1 0\n3 0.1 0\n2 1 0\n",
@@ -265,6 +270,16 @@ INSTANTIATE_TEST_SUITE_P(
                    "[Network Data]\n" + kPoints + "1 0 0 1 0 0 0 0 0\n",
                    "v.ts:9: the frequency '1' is below the one before", 9}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// Names that are no .sNp extension leave the port count to the first data line.
+TEST(PortsOfTheName, AreNoneWithoutAWholeExtension)
+{
+    for (const char* name : {"s2p", "a.x2p", "a.s2x", "a.sp", "a.sxp", "a.s0p", "a.s100p", "a.s9999999999p"}) {
+        const Sweep sweep = ReadTouchstone("# HZ S MA\n1 0.5 0\n2 0.1 0\n3 1 0\n", name, {true});
+        EXPECT_EQ(sweep.Ports, 1) << name;
+        EXPECT_EQ(sweep.FrequencyHz.size(), 3u) << name;
+    }
+}
 
 // The phase each format carries: RI as it stands, MA and DB in degrees.
 TEST(Phase, IsKeptInEveryFormat)
