@@ -88,6 +88,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "[Number of Frequencies] 3\n[Reference]\n25\n 75 ! port 2\n[Matrix Format] Lower\n[Network Data]\n"
                   "1 9 0 0.5 0 9 0\n2 9 0 0.1 0 9 0\n3 9 0 1 0 9 0\n",
                   {1, 2, 3}, {0.25, 0.01, 1}, 25},
+        // Lines indented, and lines of blanks alone, read as if they were not.
+        ReadCase{"IndentedAndBlankLines", "t.txt", "  \n\t# HZ S MA R 50\n \t\n  1 0.5 0\n\t2 0.1 0\n 3 1 0\n", {1, 2, 3},
+                  {0.25, 0.01, 1}, 50, true},
         // Tabs, vertical tabs and form feeds part numbers as spaces do.
         ReadCase{"EveryBlankPartsNumbers", "t.s1p", "#\tHZ\vS\fMA\n1\t0.5\t0\n2\v0.1\v0\n3\f1\f0\n", {1, 2, 3},
                   {0.25, 0.01, 1}, 50, true},
@@ -245,6 +248,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "n.s1p:3: the frequency '1e300' is out of range", 3, true},
         ErrorCase{"MorePortsThanRead", "v.ts", "[Version] 2.0\n[Number of Ports] 100\n",
                    "v.ts:2: [Number of Ports] needs a whole number from 1 to 99", 2},
+        ErrorCase{"PortsWithoutACount", "v.ts", "[Version] 2.0\n[Number of Ports]\n",
+                   "v.ts:2: [Number of Ports] needs a whole number from 1 to 99", 2},
+        ErrorCase{"MostPortsAKeywordGives", "v.ts", "[Version] 2.0\n[Number of Ports] 99\n[Network Data]\n",
+                   "v.ts:3: [Network Data] without [Number of Frequencies] before it", 3},
+        // Information over several lines, numbers among them, is skipped; numbers after it are not.
+        ErrorCase{"NumbersAfterTheInformation", "v.ts",
+                   "[Version] 2.0\n[Begin Information]\nmade by hand\n1 2 3\n[End Information]\n[Number of Ports] 1\n4 5 6\n",
+                   "v.ts:7: numbers outside [Network Data]", 7},
         ErrorCase{"UnknownVersion", "v.ts", "[Version] 3.0\n", "v.ts:1: version '3.0' is not read (2.0 or 2.1)", 1},
         ErrorCase{"Version2WithoutOrder", "v.ts",
                    "[Version] 2.0\n[Number of Ports] 2\n[Number of Frequencies] 3\n[Network Data]\n" + kPoints,
