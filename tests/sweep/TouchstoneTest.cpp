@@ -88,6 +88,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "[Number of Frequencies] 3\n[Reference]\n25\n 75 ! port 2\n[Matrix Format] Lower\n[Network Data]\n"
                   "1 9 0 0.5 0 9 0\n2 9 0 0.1 0 9 0\n3 9 0 1 0 9 0\n",
                   {1, 2, 3}, {0.25, 0.01, 1}, 25},
+        ReadCase{"Version2UpperMatrixAndAReferenceBelowAnOhm", "v.ts",
+                  "[Version] 2.0\n# Hz S MA\n[Number of Ports] 2\n[Two-Port Data Order] 12_21\n"
+                  "[Number of Frequencies] 3\n[Reference] 0.5 75\n[Matrix Format] UPPER\n[Network Data]\n"
+                  "1 9 0 0.5 0 9 0\n2 9 0 0.1 0 9 0\n3 9 0 1 0 9 0\n",
+                  {1, 2, 3}, {0.25, 0.01, 1}, 0.5},
+        ReadCase{"ReferenceBelowAnOhm", "r.s1p", "# HZ S MA R 0.5\n1 0.5 0\n2 0.1 0\n3 1 0\n", {1, 2, 3}, {0.25, 0.01, 1},
+                  0.5, true},
         // Lines indented, and lines of blanks alone, read as if they were not.
         ReadCase{"IndentedAndBlankLines", "t.txt", "  \n\t# HZ S MA R 50\n \t\n  1 0.5 0\n\t2 0.1 0\n 3 1 0\n", {1, 2, 3},
                   {0.25, 0.01, 1}, 50, true},
@@ -96,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {0.25, 0.01, 1}, 50, true},
         // Keywords' arguments with blanks after them, CRLF, as Windows programs write them.
         ReadCase{"Version2WithBlanksAfterEachArgument", "v.ts",
-                  "[Version] 2.0 \r\n# Hz S RI R 50\r\n[Number of Ports] 2\t\r\n[Two-Port Data Order] 21_12 \r\n"
+                  "[Version] 2.0 \r\n# Hz S RI R 50\r\n[Mixed-Mode Order] not read here\r\n[Number of Ports] 2\t\r\n[Two-Port Data Order] 21_12 \r\n"
                   "[Number of Frequencies] 3 \r\n[Matrix Format] Full \r\n[Network Data]\r\n"
                   "1 9 9 0.3 0.4 9 9 9 9 \r\n2 9 9 0.1 0 9 9 9 9\r\n3 9 9 1 0 9 9 9 9\r\n[End] \r\n",
                   {1, 2, 3}, {0.25, 0.01, 1}},
@@ -222,6 +229,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "page.s2p:1: '<' is not a number", 1},
         ErrorCase{"FrequencyNotAboveTheOneBefore", "f.s1p", "# HZ S MA\n1 1 0\n3 0.1 0\n2 1 0\n",
                    "f.s1p:4: the frequency '2' is below the one before", 4, true},
+        ErrorCase{"HParameters", "h.s2p", "# HZ H MA\n" + kPoints,
+                   "h.s2p:1: a file of H-parameters; only S-parameters are read", 1},
+        ErrorCase{"GParameters", "g.s2p", "# HZ g MA\n" + kPoints,
+                   "g.s2p:1: a file of G-parameters; only S-parameters are read", 1},
+        ErrorCase{"ReferenceWithoutAValue", "r.s2p", "# HZ S RI R\n" + kPoints, "r.s2p:1: unknown option 'R'", 1},
+        ErrorCase{"ReferenceOfZero", "r.s2p", "# HZ S RI R 0\n" + kPoints,
+                   "r.s2p:1: the reference resistance is not above 0", 1},
         ErrorCase{"ZParameters", "z.s2p", "! impedances\n# MHZ Z MA R 50\n" + kPoints,
                    "z.s2p:2: a file of Z-parameters; only S-parameters are read", 2},
         ErrorCase{"YParameters", "y.s2p", "# HZ y RI\n" + kPoints,
@@ -256,6 +270,31 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"NumbersAfterTheInformation", "v.ts",
                    "[Version] 2.0\n[Begin Information]\nmade by hand\n1 2 3\n[End Information]\n[Number of Ports] 1\n4 5 6\n",
                    "v.ts:7: numbers outside [Network Data]", 7},
+        ErrorCase{"KeywordWithoutItsBracket", "v.ts", "[Version 2.0\n", "v.ts:1: a keyword without its closing ']'", 1},
+        ErrorCase{"VersionTwice", "v.ts", "[Version] 2.0\n[Version] 2.0\n", "v.ts:2: [Version] is not the first line", 2},
+        ErrorCase{"VersionAfterTheOptionLine", "v.ts", "# HZ S RI\n[Version] 2.0\n",
+                   "v.ts:2: [Version] is not the first line", 2},
+        ErrorCase{"VersionAfterPoints", "v.s2p", kPoints + "[Version] 2.0\n", "v.s2p:4: [Version] is not the first line", 4},
+        // Version 2 takes the port count from its keyword alone, not from an .s2p name.
+        ErrorCase{"Version2PortsNotFromTheName", "v.s2p", "[Version] 2.0\n[Number of Frequencies] 3\n[Network Data]\n",
+                   "v.s2p:3: [Network Data] without [Number of Ports] before it", 3},
+        ErrorCase{"MostFrequenciesAKeywordGives", "v.ts",
+                   "[Version] 2.0\n[Number of Frequencies] 100000000\n[Network Data]\n",
+                   "v.ts:3: [Network Data] without [Number of Ports] before it", 3},
+        ErrorCase{"ReferenceBeforeThePorts", "v.ts", "[Version] 2.0\n[Reference] 50 50\n",
+                   "v.ts:2: more [Reference] values than ports", 2},
+        ErrorCase{"Version2ReferenceOfZero", "v.ts",
+                   "[Version] 2.0\n[Number of Ports] 1\n[Number of Frequencies] 3\n[Reference] 0\n[Network Data]\n",
+                   "v.ts:5: the reference resistance is not above 0", 5},
+        // The count is checked where the network data ends: at the next keyword.
+        ErrorCase{"Version2FewerPointsThenAKeyword", "v.ts",
+                   "[Version] 2.0\n[Number of Ports] 2\n[Two-Port Data Order] 21_12\n[Number of Frequencies] 4\n"
+                   "[Network Data]\n" + kPoints + "[Number of Noise Frequencies] 1\n! the end\n",
+                   "v.ts:9: [Number of Frequencies] is 4 but the data holds 3 points", 9},
+        ErrorCase{"Version2FewerPointsThenNoise", "v.ts",
+                   "[Version] 2.0\n[Number of Ports] 2\n[Two-Port Data Order] 21_12\n[Number of Frequencies] 4\n"
+                   "[Network Data]\n" + kPoints + "[Noise Data]\n1 2 0.5 90 0.3\n",
+                   "v.ts:9: [Number of Frequencies] is 4 but the data holds 3 points", 9},
         ErrorCase{"UnknownVersion", "v.ts", "[Version] 3.0\n", "v.ts:1: version '3.0' is not read (2.0 or 2.1)", 1},
         ErrorCase{"Version2WithoutOrder", "v.ts",
                    "[Version] 2.0\n[Number of Ports] 2\n[Number of Frequencies] 3\n[Network Data]\n" + kPoints,
