@@ -291,6 +291,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "[Version] 2.0\n[Number of Ports] 2\n[Two-Port Data Order] 21_12\n[Number of Frequencies] 4\n"
                    "[Network Data]\n" + kPoints + "[Number of Noise Frequencies] 1\n! the end\n",
                    "v.ts:9: [Number of Frequencies] is 4 but the data holds 3 points", 9},
+        ErrorCase{"Version2NumbersAfterTheNetworkData", "v.ts",
+                   "[Version] 2.0\n[Number of Ports] 2\n[Two-Port Data Order] 21_12\n[Number of Frequencies] 3\n"
+                   "[Network Data]\n" + kPoints + "[Mixed-Mode Order] not read here\n4 0 0 1 0 0 0 0 0\n",
+                   "v.ts:10: numbers outside [Network Data]", 10},
+        ErrorCase{"Version2IncompletePointBeforeTheEnd", "v.ts",
+                   "[Version] 2.0\n[Number of Ports] 2\n[Two-Port Data Order] 21_12\n[Number of Frequencies] 3\n"
+                   "[Network Data]\n1 0 0 1 0 0 0 0 0\n2 0 0 0.1 0 0 0 0 0\n3 0 0 1 0\n[End]\n",
+                   "v.ts:8: the numbers do not make a whole point (a frequency and 8 numbers)", 8},
         ErrorCase{"Version2FewerPointsThenNoise", "v.ts",
                    "[Version] 2.0\n[Number of Ports] 2\n[Two-Port Data Order] 21_12\n[Number of Frequencies] 4\n"
                    "[Network Data]\n" + kPoints + "[Noise Data]\n1 2 0.5 90 0.3\n",
