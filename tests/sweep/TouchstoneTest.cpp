@@ -95,6 +95,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {1, 2, 3}, {0.25, 0.01, 1}, 0.5},
         ReadCase{"ReferenceBelowAnOhm", "r.s1p", "# HZ S MA R 0.5\n1 0.5 0\n2 0.1 0\n3 1 0\n", {1, 2, 3}, {0.25, 0.01, 1},
                   0.5, true},
+        // An .s1p name gives one port even where a line holds nine numbers, as two ports would.
+        ReadCase{"OnePortPointsOnOneLine", "a.s1p", "# HZ S MA\n1 0.5 0 2 0.1 0 3 1 0\n", {1, 2, 3}, {0.25, 0.01, 1}, 50,
+                  true},
         // More than two ports: the matrix row by row, S21 the first of the second row.
         ReadCase{"ThreePortsRowByRow", "m.s3p",
                   "# HZ S MA\n1 0.9 0 0.8 0 0.7 0\n 0.5 0 0.9 0 0.9 0\n 0.9 0 0.9 0 0.9 0\n"
