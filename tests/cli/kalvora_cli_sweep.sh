@@ -197,10 +197,13 @@ expect_sweep_row() {  # NAME STATUS FILE-TEXT EXPECTED ARGS...
 # Frequencies and magnitudes with a leading +, as some analysers write them.
 expect_sweep_row plus.s2p 0 "$(sed 's/^\([0-9]\)/+\1/; s/ 0 0 \([0-9]\)/ 0 0 +\1/' worked.s2p)" \
   'plus.s2p,7100.00,20.000,1420.000,50,,'
-expect_sweep_row repeated.s1p 1 '# KHZ S MA\n1 1 0\n2 0.5 0\n2 0.3 0\n3 1 0\n' \
-  "repeated.s1p,,,,,bad-sweep,repeated.s1p:4: the frequency '2' repeats the one before" --transmission
-expect_sweep_row repeated.s2p 1 '# KHZ S MA\n1 0 0 1 0 0 0 0 0\n2 0 0 0.5 0 0 0 0 0\n2 0 0 0.3 0 0 0 0 0\n3 0 0 1 0 0 0 0 0\n' \
-  "repeated.s2p,,,,,bad-sweep,repeated.s2p:4: the frequency '2' repeats the one before"
+# A frequency repeated by an export's rounding is read (spread between its
+# neighbours); one frequency all through is no sweep.
+expect_sweep_row repeated.s2p 0 "$(awk 'NR == 3 { print } { print }' worked.s2p)" \
+  'repeated.s2p,7100.00,20.000,1420.000,50,,'
+expect_sweep_row repeated.s1p 1 '# KHZ S MA\n2 1 0\n2 0.5 0\n2 1 0\n' \
+  "repeated.s1p,,,,,bad-sweep,repeated.s1p:3: the frequency '2' repeats the one before" --transmission
+expect_sweep_row ctrl-z.s2p 0 "$(cat worked.s2p)\x1A" 'ctrl-z.s2p,7100.00,20.000,1420.000,50,,'
 expect_sweep_row falling.s2p 1 '# KHZ S MA\n1 0 0 1 0 0 0 0 0\n3 0 0 0.5 0 0 0 0 0\n2 0 0 0.3 0 0 0 0 0\n4 0 0 1 0 0 0 0 0\n' \
   "falling.s2p,,,,,bad-sweep,falling.s2p:4: the frequency '2' is below the one before"
 expect_sweep_row negative.s2p 1 '# KHZ S MA\n1 0 0 1 0 0 0 0 0\n2 0 0 -0.5 0 0 0 0 0\n3 0 0 1 0 0 0 0 0\n' \
