@@ -134,4 +134,17 @@ expect_overflow_row "an option line's R 1e308" r-huge.s2p
 write_sweep f-tiny.s2p 1e-300 50
 expect_overflow_row "an f0 of 1e-300 Hz" f-tiny.s2p
 
+# --- A file too large for the memory there is: its row, the others go on ---
+# Under a cap on the address space (which AddressSanitizer's own reservations
+# exceed: the plain build only), a 150 MB file cannot be held.
+if posix && ! ldd "$program" 2>/dev/null | grep -q libasan; then
+  truncate -s 150M huge.s2p
+  (ulimit -v 100000; "$program" --sweep ok.s2p huge.s2p ok.s2p --inductance 1 --format csv >out 2>err)
+  status=$?
+  rm -f huge.s2p
+  [ "$status" = 1 ] && [ "$(clean out | wc -l)" = 4 ] && [ "$(field 1 error) $(field 3 error)" = " " ] \
+    && [ "$(field 2 message)" = "huge.s2p: cannot be read: there is not enough memory for it" ] && [ ! -s err ] \
+    && pass || fail "a sweep too large for the memory (status $status)"
+fi
+
 finish
