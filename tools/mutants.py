@@ -51,12 +51,13 @@ SUITES = {
     "cli_sweep_tests": (["tests/cli_sweep_tests", "--gtest_brief=1"], ["cli_sweep_tests"]),
     "CommandLineTool": (["ctest", "-R", "^CommandLineTool$"], ["kalvora-cli"]),
     "CommandLineSweeps": (["ctest", "-R", "^CommandLineSweeps$"], ["kalvora-cli"]),
+    "CommandLineHostile": (["ctest", "-R", "^CommandLineHostile$"], ["kalvora-cli"]),
     "ForeignFloatingPointStates": (["ctest", "-R", "^ForeignFloatingPointStates$"], ["kalvora-cli", "foreign_state"]),
 }
 COVERING = {
     "measure": ["measure_tests", "cli_tests", "CommandLineTool", "ForeignFloatingPointStates"],
-    "cli": ["cli_tests", "cli_sweep_tests", "CommandLineTool", "CommandLineSweeps"],
-    "sweep": ["sweep_tests", "cli_sweep_tests", "CommandLineSweeps"],
+    "cli": ["cli_tests", "cli_sweep_tests", "CommandLineTool", "CommandLineSweeps", "CommandLineHostile"],
+    "sweep": ["sweep_tests", "cli_sweep_tests", "CommandLineSweeps", "CommandLineHostile"],
 }
 BUILD_TIMEOUT = 900  # seconds; a header mutant rebuilds everything on a busy machine
 
