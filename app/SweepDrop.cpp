@@ -97,7 +97,7 @@ void TForm10::SweepDropped(const QList<QUrl>& files)
         SettleFocusAfterBox(nullptr);  // no focus was moving: it stays where it was
         return;
     }
-    OpenSweep(SystemPathOf(files.front().toLocalFile()));
+    OpenSweep(SystemPathOf(files.front()));
 }
 
 void TForm10::OpenSweep(const QByteArray& systemPath)

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QUrl>
 
 inline QByteArray SystemPathOf(const QString& path)
 {
@@ -14,6 +15,18 @@ inline QByteArray SystemPathOf(const QString& path)
     return path.toUtf8();
 #else
     return QFile::encodeName(path);
+#endif
+}
+
+// A dropped local file's name as the system spells it: on Unix the URL's
+// own bytes (a file manager percent-encodes a name that is no UTF-8 byte by
+// byte, which QUrl::toLocalFile would replace).
+inline QByteArray SystemPathOf(const QUrl& url)
+{
+#ifdef Q_OS_WIN
+    return SystemPathOf(url.toLocalFile());
+#else
+    return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
 #endif
 }
 

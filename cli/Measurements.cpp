@@ -36,9 +36,19 @@ measure::TRecalcInput InputOf(const Measurement& m, const std::string& separator
     return measure::RecalcInputOf(std::move(texts), m.Circuit, m.Mode, separator, measure::TTextSource::tsMeasurement);
 }
 
-// A notch is an attenuation: above 0 dB. The message for one that is not.
-std::string NotANotch(const std::string& text)
+// A depth is held in single precision, as the window holds it: one above 0 but
+// no more than half the smallest single, 2^-150 dB, rounds to 0 there, and no Q
+// follows from it. Any depth above that is held (as 2^-149 dB at the least) and
+// computed with.
+constexpr measure::Extended kDepthHeldAsZeroDb = 0x1p-150L;
+
+// A notch is an attenuation: above 0 dB. The message for one that is not, or
+// for one too shallow to be held (positive: its text reads above 0).
+std::string NotANotch(const std::string& text, bool positive)
 {
+    if (positive)
+        return "notch_dB '" + text + "' is too small to compute a Q from: held in single precision, as every depth is,"
+               " a depth of 2^-150 dB (7.00649e-46) or less is 0; any above it is computed with";
     std::string message = "notch_dB '" + text + "' is no notch: a notch is the attenuation at resonance, a number of dB above 0";
     const std::string_view trimmed = TrimBlanks(text);
     if (!trimmed.empty() && trimmed[0] == '-') message += " (" + std::string(trimmed.substr(1)) + ", not " + std::string(trimmed) + ")";
@@ -207,7 +217,9 @@ Row Compute(const Measurement& m, char decimal, std::optional<measure::Extended>
     if (values.NotchDb <= 0) {  // whatever the run went on to do with it
         if (out.ComponentText)
             row[m.Mode == measure::TEntryMode::emCapacitance ? Col("L_uH") : Col("C_pF")] = std::move(*out.ComponentText);
-        Fail(row, "not-a-notch", NotANotch(m[Col("notch_dB")]));
+        // The run read the text, so it reads again, the same way.
+        const bool positive = measure::TextToExtended(m[Col("notch_dB")], separator) > 0;
+        Fail(row, "not-a-notch", NotANotch(m[Col("notch_dB")], positive));
         return row;
     }
     if (out.ComponentText)

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <limits>
+#include <new>
 
 namespace cli {
 namespace {
@@ -76,6 +77,22 @@ void PutNextSweep(Row& row, const sweep::NotchEstimate& notch, std::size_t point
     row[Col("next_points")] = std::to_string(plan.Points);
 }
 
+// An error row: the file, what was given, and why there is nothing else; the
+// sweep to make next where the fit told the notch.
+Row ErrorRow(const Measurement& m, const sweep::SweepError& error, std::size_t points, sweep::Reference reference,
+             const std::string& separator)
+{
+    Row row;
+    row.Failed = true;
+    row[Col("circuit")] = m.Circuit == measure::TCircuit::ccParallel ? "parallel" : "series";
+    for (const Column given : {Col("C_pF"), Col("L_uH"), Col("Q_cap")})
+        if (!m[given].empty()) row[given] = m[given];
+    row[Col("error")] = std::string(KindToken(error.Kind()));
+    row[Col("message")] = error.what();
+    if (error.Estimate()) PutNextSweep(row, *error.Estimate(), points, reference, separator);
+    return row;
+}
+
 } // namespace
 
 SweepResult ComputeSweep(const std::string& fileName, const SweepOptions& options)
@@ -104,15 +121,14 @@ SweepResult ComputeSweep(const std::string& fileName, const SweepOptions& option
         result.Sweep = std::move(sweep);
         result.Notch = std::move(fit);
     } catch (const sweep::SweepError& error) {
-        // An error row: the file, what was given, and why there is nothing else.
-        row = Row{};
-        row.Failed = true;
-        row[Col("circuit")] = m.Circuit == measure::TCircuit::ccParallel ? "parallel" : "series";
-        for (const Column given : {Col("C_pF"), Col("L_uH"), Col("Q_cap")})
-            if (!m[given].empty()) row[given] = m[given];
-        row[Col("error")] = std::string(KindToken(error.Kind()));
-        row[Col("message")] = error.what();
-        if (error.Estimate()) PutNextSweep(row, *error.Estimate(), points, options.Reference, separator);
+        row = ErrorRow(m, error, points, options.Reference, separator);
+    } catch (const std::bad_alloc&) {
+        // A file too large for the memory there is: its row says so, the others go on.
+        result.Sweep.reset();
+        row = ErrorRow(m,
+                       sweep::SweepError(sweep::SweepErrorKind::BadSweep, fileName, 0,
+                                         std::string(sweep::kCannotBeRead) + "there is not enough memory for it"),
+                       0, options.Reference, separator);
     }
     row[Col("sweep")] = fileName;
     return result;

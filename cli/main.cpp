@@ -136,9 +136,9 @@ int main(int argc, char* argv[])
         return Refuse(error.what());
     }
 
+    cli::StandardOutput output;
     try {
         const cli::Invocation call = cli::CheckCommandLine(*parser, values);
-        cli::StandardOutput output;
         switch (call.Run) {
         case cli::RunKind::Single: return RunSingle(call, output);
         case cli::RunKind::Batch: return RunBatch(call, output);
@@ -150,6 +150,10 @@ int main(int argc, char* argv[])
     } catch (const cli::OutputError& error) {
         return Refuse(std::string("cannot write the output: ") + error.what());
     } catch (const std::bad_alloc&) {
+        try {
+            output.Flush();  // the whole rows before the failure stay
+        } catch (const cli::OutputError&) {
+        }
         return Refuse("out of memory: the input needs more memory than the system gives (a smaller batch, or "
                       "--format csv, which holds no rows, may fit)");
     } catch (const std::exception& error) {  // a fault of ours: said, never an abort

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -16,6 +17,17 @@ namespace sweep {
 namespace {
 
 constexpr int kMaxPorts = 99;  // keeps a point's numbers to a sane count
+constexpr char kEndOfFile = '\x1A';  // Ctrl-Z, which DOS editors and old exports put after the last line
+
+// The text without a Ctrl-Z at its very end: one or more, with nothing but
+// blanks and line breaks after them. One anywhere else is left to be refused.
+std::string_view WithoutEndOfFileMark(std::string_view text)
+{
+    constexpr std::string_view kPadding = "\x1A \t\r\n";
+    const std::size_t tail = text.find_last_not_of(kPadding) + 1;  // npos + 1: padding all through
+    const std::size_t mark = text.find(kEndOfFile, tail);
+    return mark == std::string_view::npos ? text : text.substr(0, mark);
+}
 
 std::string Lower(std::string_view text)
 {
@@ -137,6 +149,7 @@ public:
     Sweep Read(std::string_view text)
     {
         if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // a UTF-8 byte order mark
+        text = WithoutEndOfFileMark(text);
         while (!text.empty() && !keywords_.Ended) {
             const std::size_t end = text.find('\n');
             std::string_view line = text.substr(0, end);
@@ -339,8 +352,10 @@ private:
             if (point_.Filled == 0) {
                 const double hz = value * options_line_.Scale;
                 if (!std::isfinite(hz) || hz < 0) Fail("the frequency " + Quoted(tokens[i]) + " is out of range");
-                if (!frequency_.empty() && hz <= frequency_.back()) {
-                    if (hz == frequency_.back()) Fail("the frequency " + Quoted(tokens[i]) + " repeats the one before");
+                if (!frequency_.empty() && hz == frequency_.back()) {
+                    // A frequency printed with too few digits for the step: spread out at the end.
+                    repeats_.push_back({line_, tokens[i]});
+                } else if (!frequency_.empty() && hz < frequency_.back()) {
                     if (!keywords_.Version2 && keywords_.Ports == 2 && i == 0 && tokens.size() == 5) {
                         noise_ = {true, line_, std::string(tokens[i]), 0};  // the noise block begins
                         return ReadNoiseLine(tokens);
@@ -410,7 +425,66 @@ private:
         }
         if (s21_.size() < 3)
             Fail("a sweep needs at least 3 points, this one has " + std::to_string(s21_.size()), false);
+        SpreadRepeats();
         return {std::move(frequency_), std::move(s21_), options_line_.ReferenceOhm, keywords_.Ports};
+    }
+
+    // A point whose frequency equals the one before.
+    struct Repeat {
+        long Line;
+        std::string_view Token;  // in the text, which outlives the reader
+    };
+
+    // Each run of equal frequencies (an export's rounding: a step finer than
+    // its digits) spread evenly, centred, over the interval that rounds to
+    // its value as its neighbours tell it: from halfway to the frequency
+    // before to halfway to the one after (at either end of the sweep, as
+    // far as the other side reaches). Frequencies printed once stay as they
+    // are, so a file without repeats reads exactly as written.
+    void SpreadRepeats()
+    {
+        std::vector<double>& f = frequency_;
+        auto repeat = repeats_.begin();  // the first repeat of the present run
+        double before = f.front();       // the printed frequency before the present run, from the second on
+        for (auto run = f.begin(); run != f.end();) {
+            const double printed = *run;
+            const auto end = std::find_if(run, f.end(), [printed](double hz) { return hz != printed; });
+            if (end - run > 1) {
+                SpreadRun(run, end, before, *repeat);
+                repeat += end - run - 1;
+            }
+            before = printed;
+            run = end;
+        }
+    }
+
+    // One run, [run, end), of a frequency printed as `*run`; `before` the one printed before it.
+    void SpreadRun(std::vector<double>::iterator run, std::vector<double>::iterator end, double before,
+                   const Repeat& repeat) const
+    {
+        const bool hasBefore = run != frequency_.begin();
+        const bool hasAfter = end != frequency_.end();
+        if (!hasBefore && !hasAfter)  // one frequency all through: nothing to spread it by
+            FailAt(repeat.Line, "the frequency " + Quoted(repeat.Token) + " repeats the one before");
+        // Halfway as a difference, which cannot overflow between two finite
+        // frequencies; at an end, the other side's half again.
+        const double printed = *run;
+        const double below = (hasBefore ? printed - before : *end - printed) / 2;
+        const double above = hasAfter ? (*end - printed) / 2 : below;
+        const double low = std::max(0.0, printed - below);
+        const double step = (printed + above - low) / static_cast<double>(end - run);
+        // Doubles may not tell so many values apart between the neighbours, or,
+        // at the top of their range, not hold them at all.
+        double last = hasBefore ? *(run - 1) : -std::numeric_limits<double>::infinity();
+        bool increasing = true;
+        for (auto hz = run; hz != end; ++hz) {
+            *hz = low + (static_cast<double>(hz - run) + 0.5) * step;
+            increasing = increasing && *hz > last;
+            last = *hz;
+        }
+        if (!increasing || !std::isfinite(last) || (hasAfter && !(last < *end)))
+            FailAt(repeat.Line, "the frequency " + Quoted(repeat.Token)
+                                    + " repeats the one before more often than its digits can be spread over");
     }
 
     std::string_view file_;
@@ -423,6 +497,7 @@ private:
     std::vector<double> frequency_;
     std::vector<std::string_view> tokens_;  // the present data line's, kept from line to line
     std::vector<std::complex<double>> s21_;
+    std::vector<Repeat> repeats_;  // in the order of the points
 };
 
 } // namespace

@@ -3,7 +3,7 @@
 """One-line mutations of the arithmetic and the command line, and the tests that miss them.
 
     tools/mutants.py [--list] [FILE | FOLDER | FILE:LINE | FILE:FROM-TO ...]
-    (default: measure/ and cli/; ./dev mutants calls it)
+    (default: measure/ and cli/; sweep/ when named; ./dev mutants calls it)
 
 A folder stands for its .cpp files; a header is mutated when it is named;
 FILE:FROM-TO takes only the mutants of those lines (after a new test row, say).
@@ -39,21 +39,25 @@ ROOT = Path(__file__).resolve().parent.parent
 WORK = ROOT / "build-mutants"
 SRC = WORK / "src"      # the copy that is mutated
 BIN = WORK / "build"    # its build
+# sweep/ is left to be named: its fit's mutants each run the accuracy grid.
 DEFAULT_FOLDERS = ["measure", "cli"]
 
 # The tests that cover each folder, cheapest first, and what they need built.
-# The command line's tests exercise the arithmetic too.
+# The command line's tests exercise the arithmetic and the sweep reader too.
 SUITES = {
     "measure_tests": (["tests/measure_tests", "--gtest_brief=1"], ["measure_tests"]),
+    "sweep_tests": (["tests/sweep_tests", "--gtest_brief=1"], ["sweep_tests"]),
     "cli_tests": (["tests/cli_tests", "--gtest_brief=1"], ["cli_tests"]),
     "cli_sweep_tests": (["tests/cli_sweep_tests", "--gtest_brief=1"], ["cli_sweep_tests"]),
     "CommandLineTool": (["ctest", "-R", "^CommandLineTool$"], ["kalvora-cli"]),
     "CommandLineSweeps": (["ctest", "-R", "^CommandLineSweeps$"], ["kalvora-cli"]),
+    "CommandLineHostile": (["ctest", "-R", "^CommandLineHostile$"], ["kalvora-cli"]),
     "ForeignFloatingPointStates": (["ctest", "-R", "^ForeignFloatingPointStates$"], ["kalvora-cli", "foreign_state"]),
 }
 COVERING = {
     "measure": ["measure_tests", "cli_tests", "CommandLineTool", "ForeignFloatingPointStates"],
-    "cli": ["cli_tests", "cli_sweep_tests", "CommandLineTool", "CommandLineSweeps"],
+    "cli": ["cli_tests", "cli_sweep_tests", "CommandLineTool", "CommandLineSweeps", "CommandLineHostile"],
+    "sweep": ["sweep_tests", "cli_sweep_tests", "CommandLineSweeps", "CommandLineHostile"],
 }
 BUILD_TIMEOUT = 900  # seconds; a header mutant rebuilds everything on a busy machine
 
@@ -290,7 +294,7 @@ def object_digest(rel):
 def chosen_files(arguments):
     """{file: the lines to mutate, or None for all} from FILE, FOLDER or FILE:FROM[-TO]."""
     files = {}
-    for arg in arguments or DEFAULT_FOLDERS:
+    for arg in arguments or [str(ROOT / folder) for folder in DEFAULT_FOLDERS]:  # from any folder
         lines = None
         span = re.fullmatch(r"(.+):(\d+)(?:-(\d+))?", arg)
         if span:
@@ -304,7 +308,8 @@ def chosen_files(arguments):
         except ValueError:
             sys.exit("mutants: %s is outside the project" % arg)
         if rel.parts[:1] and rel.parts[0] not in COVERING:
-            sys.exit("mutants: %s: only measure/ and cli/ have tests that cover them here" % arg)
+            sys.exit("mutants: %s: only %s have tests that cover them here"
+                     % (arg, ", ".join(folder + "/" for folder in COVERING)))
         # A folder stands for its .cpp files: a mutated header rebuilds every test
         # that includes it, minutes a mutant here. A header named alone is taken.
         paths = sorted(path.rglob("*.cpp")) if path.is_dir() else [path]

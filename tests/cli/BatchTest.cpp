@@ -238,6 +238,18 @@ INSTANTIATE_TEST_SUITE_P(Rows, RowErrorTest, testing::Values(
                  "notch_dB '0.0' is no notch: a notch is the attenuation at resonance, a number of dB above 0"},
     RowErrorCase{"NotchAtMinusZero", "circuit,L_uH,f_kHz,notch_dB,Z_ohm,C_pF\n,1,7100, -0 ,50,\n", "not-a-notch",
                  "notch_dB ' -0 ' is no notch: a notch is the attenuation at resonance, a number of dB above 0 (0, not -0)"},
+    // Single precision holds nothing between 0 and 2^-149 dB; half of that, 2^-150 =
+    // 7.0064923216e-46, and below round to 0 (the tie to even), just above it do not.
+    RowErrorCase{"NotchTooSmallToHold", "circuit,L_uH,f_kHz,notch_dB,Z_ohm,C_pF\n,1,7100,1e-46,50,\n", "not-a-notch",
+                 "notch_dB '1e-46' is too small to compute a Q from: held in single precision, as every depth is, a depth "
+                 "of 2^-150 dB (7.00649e-46) or less is 0; any above it is computed with"},
+    RowErrorCase{"NotchAtTheEdgeOfSingle", "circuit,L_uH,f_kHz,notch_dB,Z_ohm,C_pF\n,1,7100,7.00649232162408535e-46,50,\n",
+                 "not-a-notch",
+                 "notch_dB '7.00649232162408535e-46' is too small to compute a Q from: held in single precision, as every "
+                 "depth is, a depth of 2^-150 dB (7.00649e-46) or less is 0; any above it is computed with"},
+    RowErrorCase{"TinyNegativeNotch", "circuit,L_uH,f_kHz,notch_dB,Z_ohm,C_pF\n,1,7100,-1e-46,50,\n", "not-a-notch",
+                 "notch_dB '-1e-46' is no notch: a notch is the attenuation at resonance, a number of dB above 0 "
+                 "(1e-46, not -1e-46)"},
     RowErrorCase{"OtherSeparator", "circuit,L_uH,f_kHz,notch_dB,Z_ohm,C_pF\n,1,\"14050,5\",40,50,\n", "not-a-number",
                  "'14050,5' ist kein gültiger Fließkommawert. (f_kHz is a number with --separator ,)"},
     RowErrorCase{"TextAfterAGroupedNumber", "circuit,L_uH,f_kHz,notch_dB,Z_ohm,C_pF\n,1,\"7,100x\",40,50,\n", "not-a-number",
@@ -522,8 +534,9 @@ TEST(Schema, NamesEachRunsColumns)
     EXPECT_EQ(Schema::Batch(true).Names().back(), "range_error");
     const std::vector<std::string> sweep = Schema::Sweep(false).Names();
     EXPECT_EQ(sweep.front(), "sweep");
-    EXPECT_EQ(std::vector<std::string>(sweep.end() - 6, sweep.end()),
-              (std::vector<std::string>{"BW_kHz", "Q_bandwidth", "Q_bandwidth_uncertainty", "fit_rms", "C_fit_pF", "L_fit_uH"}));
+    EXPECT_EQ(std::vector<std::string>(sweep.end() - 9, sweep.end()),
+              (std::vector<std::string>{"BW_kHz", "Q_bandwidth", "Q_bandwidth_uncertainty", "fit_rms", "C_fit_pF", "L_fit_uH",
+                                        "next_start_kHz", "next_stop_kHz", "next_points"}));
     EXPECT_EQ(FindColumn("q_CIRCUIT"), Col("Q_circuit"));
     EXPECT_EQ(FindColumn("SWEEP"), Col("sweep"));  // the first, as the last
     EXPECT_EQ(FindColumn("l_FIT_uh"), Col("L_fit_uH"));

@@ -48,6 +48,13 @@ run --frequency 7100 --notch 40 --impedance 50 --inductance 1 --series --format 
 [ $? = 0 ] && clean "$out" | grep -q '"C_pF": "502"' && clean "$out" | grep -q '"Q_circuit": "177"' && pass || fail "one measurement, L given, series"
 run --frequency 14,050.5 --notch 40 --impedance 50 --capacitance 500 --format csv  # grouped as a sheet writes it
 [ $? = 0 ] && [ "$(clean "$out" | sed -n 2p)" = "parallel,500,0.26,14050.5,40,50,,437,,," ] && pass || fail "a grouped frequency"
+# A depth too shallow for single precision, and the shallowest it holds (2^-150
+# dB rounds to 0; just above it, 2^-149): Q = Z/(pi f L)·(10^(dB/20) − 1) ≈ 0.
+run --frequency 7100 --notch 1e-46 --impedance 50 --capacitance 500 --format csv
+[ $? = 1 ] && [ "$(clean "$out" | sed -n 2p)" = "parallel,500,1.00,7100,1e-46,50,,,,not-a-notch,\"notch_dB '1e-46' is too small to compute a Q from: held in single precision, as every depth is, a depth of 2^-150 dB (7.00649e-46) or less is 0; any above it is computed with\"" ] \
+  && pass || fail "one measurement, a notch too small to hold"
+run --frequency 7100 --notch 7.0065e-46 --impedance 50 --capacitance 500 --format csv
+[ $? = 0 ] && [ "$(clean "$out" | sed -n 2p)" = "parallel,500,1.00,7100,7.0065e-46,50,,0.0,,," ] && pass || fail "one measurement, the shallowest notch held"
 run --version
 [ $? = 0 ] && [ "$(clean "$out")" = "kalvora-cli $version" ] && pass || fail "--version"
 run --help

@@ -7,22 +7,7 @@
 # (for example wine64) runs a program built for another system; the rows that
 # need POSIX links, FIFOs and devices are left out there.
 #   kalvora_cli_hostile.sh PROGRAM
-set -uo pipefail
-program=$(realpath "$1")
-runner=(${RUNNER:-})
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-failed=0
-passed=0
-
-run() { "${runner[@]}" "$program" "$@" >out 2>err; }
-clean() { tr -d '\r' <"$1"; }
-pass() { passed=$((passed + 1)); }
-fail() { echo "FAIL $1"; echo "  stdout: $(clean out | head -c 600)"; echo "  stderr: $(clean err)"; failed=$((failed + 1)); }
-field() {  # ROW COLUMN, of CSV without quotes
-  clean out | awk -F , -v row="$1" -v col="$2" 'NR == 1 { for (i = 1; i <= NF; i++) at[$i] = i } NR == row + 1 { print $at[col] }'
-}
+source "$(dirname "$0")/sweep_harness.sh" "$1"
 posix() { [ -z "${RUNNER:-}" ]; }
 
 # A parallel circuit of Q 50 and 20 dB (N = 9) at F0 Hz, 101 points over f0 ± 5·W,
@@ -149,5 +134,17 @@ expect_overflow_row "an option line's R 1e308" r-huge.s2p
 write_sweep f-tiny.s2p 1e-300 50
 expect_overflow_row "an f0 of 1e-300 Hz" f-tiny.s2p
 
-echo "$passed passed, $failed failed"
-[ "$failed" = 0 ]
+# --- A file too large for the memory there is: its row, the others go on ---
+# Under a cap on the address space (which AddressSanitizer's own reservations
+# exceed: the plain build only), a 150 MB file cannot be held.
+if posix && ! ldd "$program" 2>/dev/null | grep -q libasan; then
+  truncate -s 150M huge.s2p
+  (ulimit -v 100000; "$program" --sweep ok.s2p huge.s2p ok.s2p --inductance 1 --format csv >out 2>err)
+  status=$?
+  rm -f huge.s2p
+  [ "$status" = 1 ] && [ "$(clean out | wc -l)" = 4 ] && [ "$(field 1 error) $(field 3 error)" = " " ] \
+    && [ "$(field 2 message)" = "huge.s2p: cannot be read: there is not enough memory for it" ] && [ ! -s err ] \
+    && pass || fail "a sweep too large for the memory (status $status)"
+fi
+
+finish

@@ -6,23 +6,7 @@
 # rendered (rsvg-convert). RUNNER (for example wine64) runs a program built
 # for another system.
 #   kalvora_cli_sweep.sh PROGRAM
-set -uo pipefail
-program=$(realpath "$1")
-runner=(${RUNNER:-})
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-failed=0
-passed=0
-
-run() { "${runner[@]}" "$program" "$@" >out 2>err; }
-clean() { tr -d '\r' <"$1"; }
-pass() { passed=$((passed + 1)); }
-fail() { echo "FAIL $1"; echo "  stdout: $(clean out | head -c 600)"; echo "  stderr: $(clean err)"; failed=$((failed + 1)); }
-# The value of a column in a row of CSV without quotes, or of TSV with FS set to a tab.
-field() {  # ROW COLUMN
-  clean out | awk -F "${FS:-,}" -v row="$1" -v col="$2" 'NR == 1 { for (i = 1; i <= NF; i++) at[$i] = i } NR == row + 1 { print $at[col] }'
-}
+source "$(dirname "$0")/sweep_harness.sh" "$1"
 
 # A parallel circuit of Q 50 and 20 dB at 7.1 MHz (S21 = (1 + jQx)/(1 + N + jQx),
 # x = f/f0 − f0/f, N = 9), 101 points over f0 ± 5·W, W = √(1 + N)·f0/Q, in
@@ -197,14 +181,16 @@ expect_sweep_row() {  # NAME STATUS FILE-TEXT EXPECTED ARGS...
 # Frequencies and magnitudes with a leading +, as some analysers write them.
 expect_sweep_row plus.s2p 0 "$(sed 's/^\([0-9]\)/+\1/; s/ 0 0 \([0-9]\)/ 0 0 +\1/' worked.s2p)" \
   'plus.s2p,7100.00,20.000,1420.000,50.00000,,'
-expect_sweep_row repeated.s1p 1 '# KHZ S MA\n1 1 0\n2 0.5 0\n2 0.3 0\n3 1 0\n' \
-  "repeated.s1p,,,,,bad-sweep,repeated.s1p:4: the frequency '2' repeats the one before" --transmission
-expect_sweep_row repeated.s2p 1 '# KHZ S MA\n1 0 0 1 0 0 0 0 0\n2 0 0 0.5 0 0 0 0 0\n2 0 0 0.3 0 0 0 0 0\n3 0 0 1 0 0 0 0 0\n' \
-  "repeated.s2p,,,,,bad-sweep,repeated.s2p:4: the frequency '2' repeats the one before"
+# A frequency repeated by an export's rounding is read (spread between its
+# neighbours); one frequency all through is no sweep.
+expect_sweep_row repeated.s2p 0 "$(awk 'NR == 3 { print } { print }' worked.s2p)" \
+  'repeated.s2p,7100.00,20.000,1420.000,50.0000,,'  # the spread frequency leaves Q known to 0.01
+expect_sweep_row repeated.s1p 1 '# KHZ S MA\n2 1 0\n2 0.5 0\n2 1 0\n' \
+  "repeated.s1p,,,,,bad-sweep,repeated.s1p:3: the frequency '2' repeats the one before" --transmission
+expect_sweep_row ctrl-z.s2p 0 "$(cat worked.s2p)\x1A" 'ctrl-z.s2p,7100.00,20.000,1420.000,50.00000,,'
 expect_sweep_row falling.s2p 1 '# KHZ S MA\n1 0 0 1 0 0 0 0 0\n3 0 0 0.5 0 0 0 0 0\n2 0 0 0.3 0 0 0 0 0\n4 0 0 1 0 0 0 0 0\n' \
   "falling.s2p,,,,,bad-sweep,falling.s2p:4: the frequency '2' is below the one before"
 expect_sweep_row negative.s2p 1 '# KHZ S MA\n1 0 0 1 0 0 0 0 0\n2 0 0 -0.5 0 0 0 0 0\n3 0 0 1 0 0 0 0 0\n' \
   "negative.s2p,,,,,bad-sweep,negative.s2p:3: the magnitude '-0.5' is below 0"
 
-echo "$passed passed, $failed failed"
-[ "$failed" = 0 ]
+finish

@@ -47,12 +47,14 @@ cp "$here/../../docs/notch-sweep.s2p" "$work/files/Notch Sweep.s2p"
 printf '! S21 alone\n# HZ S RI R 50\n7000000 0.5 0\n' >"$work/files/trace.S1P"
 printf '[Version] 2.0\n# MHz S MA R 50\n[Number of Ports] 1\n' >"$work/files/version2.ts"
 printf '# HZ S RI R 50\n7000000 0.5 0\n' >"$work/files/export"
+printf '! Exported by an analyser\n# Hz S RI R 50\n7000000 0.5 0 0.5 0 0.5 0 0.5 0\n' >"$work/files/commented.ts"
 printf '<?xml version="1.0" encoding="utf-8"?>\n<!DOCTYPE TS>\n<TS version="2.1" language="de">\n</TS>\n' \
   >"$work/files/kalvora_de.ts"
 printf 'export const notch: number = 40;\n' >"$work/files/notch.ts"
 types_failed=0
 for pair in "Notch Sweep.s2p:application/x-touchstone" "trace.S1P:application/x-touchstone" \
             "version2.ts:application/x-touchstone" "export:application/x-touchstone" \
+            "commented.ts:application/x-touchstone" \
             "kalvora_de.ts:text/vnd.trolltech.linguist" "notch.ts:text/vnd.trolltech.linguist"; do
   file=${pair%%:*}
   want=${pair#*:}

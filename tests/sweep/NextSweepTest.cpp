@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 
 namespace {
 
@@ -60,6 +61,35 @@ INSTANTIATE_TEST_SUITE_P(Notches, NextSweepTest,
                                          PlanCase{50, 60, Reference::Through}, PlanCase{220, 40, Reference::Fit},
                                          PlanCase{220, 20, Reference::Ends}, PlanCase{220, 40, Reference::Ends},
                                          PlanCase{2, 40, Reference::Ends}, PlanCase{1e5, 30, Reference::Through}));
+
+// The bound the plan states is the Cramér–Rao bound of Q on its own points,
+// computed here with the shape's derivatives written out (the planner takes
+// them numerically): S = (1 + jw)/(1 + N + jw), w = Q·(f/f0 − f0/f),
+// dS/dw = jN/(1 + N + jw)², dS/dN = −(1 + jw)/(1 + N + jw)², under the
+// planner's default noise, σ² = Floor² + (Ratio·|S|)² per component.
+TEST(NextSweep, StatesTheBoundOfItsOwnPoints)
+{
+    using Complex = std::complex<double>;
+    const double f0 = 7.1e6, q = 220, n = 99;
+    const sweep::TraceNoise noise;
+    const sweep::SweepPlan plan = sweep::RecommendedSweep(f0, q, n, noise, 101, Reference::Through);
+    double info[3][3] = {};
+    for (int i = 0; i < plan.Points; ++i) {
+        const double f = plan.StartHz + (plan.StopHz - plan.StartHz) * i / (plan.Points - 1);
+        const double x = f / f0 - f0 / f, w = q * x;
+        const Complex d = Complex(1 + n, w);
+        const Complex s = Complex(1, w) / d, dsdw = Complex(0, n) / (d * d);
+        const Complex grad[3] = {dsdw * (q * (-f / (f0 * f0) - 1 / f)), dsdw * x, -Complex(1, w) / (d * d)};
+        const double variance = noise.Floor * noise.Floor + std::norm(noise.Ratio * s);
+        for (int a = 0; a < 3; ++a)
+            for (int b = 0; b < 3; ++b) info[a][b] += (grad[a] * std::conj(grad[b])).real() / variance;
+    }
+    // (I⁻¹)_QQ by cofactors.
+    const auto det2 = [&](int a, int b, int c, int d) { return info[a][c] * info[b][d] - info[a][d] * info[b][c]; };
+    const double det = info[0][0] * det2(1, 2, 1, 2) - info[0][1] * det2(1, 2, 0, 2) + info[0][2] * det2(1, 2, 0, 1);
+    const double inverseQQ = det2(0, 2, 0, 2) / det;
+    EXPECT_NEAR(plan.QHalfWidth95, 1.96 * std::sqrt(inverseQQ) / q, 1e-4 * plan.QHalfWidth95);
+}
 
 // A deeper notch hides its floor nearer the analyser's noise: it needs more points.
 TEST(NextSweep, ADeeperNotchNeedsMorePoints)

@@ -27,7 +27,9 @@ class OutputFileTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        Folder = fs::temp_directory_path() / ("kalvora-output-file-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+        // A folder of each test's own: ctest runs them side by side.
+        Folder = fs::temp_directory_path()
+                 / ("kalvora-output-file-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(Folder);
         fs::create_directories(Folder);
     }

@@ -72,5 +72,32 @@ class MutationsOfASource(unittest.TestCase):
             self.assertNotIn("\n", m.mutated)
 
 
+class ChosenFiles(unittest.TestCase):
+    """Which sources a run takes, and the tests each folder's mutants face."""
+
+    def test_a_sweep_file_is_taken_with_its_lines(self):
+        files = mutants.chosen_files([str(mutants.ROOT / "sweep" / "Touchstone.cpp") + ":10-12"])
+        self.assertEqual(files, {"sweep/Touchstone.cpp": [10, 11, 12]})
+
+    def test_the_sweep_folder_stands_for_its_sources(self):
+        files = mutants.chosen_files([str(mutants.ROOT / "sweep")])
+        self.assertIn("sweep/Touchstone.cpp", files)
+        self.assertTrue(all(f.startswith("sweep/") and f.endswith(".cpp") for f in files))
+
+    def test_each_folder_faces_its_own_tests_and_the_command_lines(self):
+        self.assertIn("sweep_tests", mutants.COVERING["sweep"])
+        for folder, suites in mutants.COVERING.items():
+            for suite in suites:
+                self.assertIn(suite, mutants.SUITES, folder)
+
+    def test_a_file_no_tests_cover_is_refused(self):
+        with self.assertRaises(SystemExit) as refused:
+            mutants.chosen_files([str(mutants.ROOT / "app")])
+        self.assertIn("only measure/, cli/, sweep/ have tests", str(refused.exception))
+
+    def test_the_default_leaves_sweep_to_be_named(self):
+        self.assertEqual({f.split("/")[0] for f in mutants.chosen_files([])}, {"measure", "cli"})
+
+
 if __name__ == "__main__":
     unittest.main()

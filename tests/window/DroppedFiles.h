@@ -10,14 +10,9 @@
 #include <QUrl>
 #include <QWidget>
 
-// Whether the target took the files as a copy.
-inline bool DropFiles(QWidget* target, const QStringList& paths)
+// Whether the target took what the drag carries as a copy.
+inline bool DropMime(QWidget* target, const QMimeData& mime)
 {
-    QMimeData mime;
-    QList<QUrl> urls;
-    for (const QString& path : paths) urls.append(QUrl::fromLocalFile(path));
-    mime.setUrls(urls);
-    mime.setText(paths.join(QLatin1Char('\n')));  // as file managers add, which a field alone would paste
     const QPoint at = target->rect().center();
     QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &enter);
@@ -26,4 +21,15 @@ inline bool DropFiles(QWidget* target, const QStringList& paths)
     QDropEvent drop(QPointF(at + QPoint(1, 1)), Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &drop);
     return enter.isAccepted() && move.isAccepted() && drop.isAccepted() && drop.dropAction() == Qt::CopyAction;
+}
+
+// Whether the target took the files as a copy.
+inline bool DropFiles(QWidget* target, const QStringList& paths)
+{
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const QString& path : paths) urls.append(QUrl::fromLocalFile(path));
+    mime.setUrls(urls);
+    mime.setText(paths.join(QLatin1Char('\n')));  // as file managers add, which a field alone would paste
+    return DropMime(target, mime);
 }

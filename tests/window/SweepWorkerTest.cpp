@@ -181,6 +181,20 @@ private slots:
         QVERIFY(boxes.Boxes.isEmpty());
     }
 
+    // ... and dropped, as a file manager sends it: percent-encoded byte by byte.
+    void aNameThatIsNotUtf8OpensWhenDropped()
+    {
+        const QByteArray name = QFile::encodeName(FFiles.Folder()) + "/Spule-\xfc-gezogen.s2p";
+        std::ofstream(name.toStdString(), std::ios::binary) << SmallSweep(3.5e6);
+        QMimeData mime;
+        mime.setUrls({QUrl::fromEncoded("file://" + name.toPercentEncoding("/"))});
+        TFormFixture f;
+        TBoxAnswerer boxes;
+        QVERIFY(DropMime(f.Form.get(), mime));
+        QTRY_COMPARE(f.Edit("AEdit3")->text(), QStringLiteral("3500.00"));
+        QVERIFY(boxes.Boxes.isEmpty());
+    }
+
     // A file whose values the calculator's arithmetic cannot take (its
     // reference resistance 1e308 Ω becomes Z) is reported with its name and
     // values, once, and changes nothing; no bare "Überlauf" without a file.
