@@ -51,6 +51,9 @@ constexpr double kFloorOverNoise = 1;
 // when its size stands 30 times above the trace noise: a flat trace's noise
 // fits notches of a few σ.
 constexpr double kShallowSizeOverNoise = 30;
+// And one that dips by 1 dB at least (power): a flat trace, however long,
+// is refused without a second fit.
+constexpr double kShallowLeastDip = 1.2589;
 // A sweep that varies by less than 3 dB (power) and fits no notch is a pad,
 // a through or a flat response: no-notch under every reference.
 constexpr double kFlatPowerRatio = 2;
@@ -64,6 +67,10 @@ constexpr double kLeastQDifference = 1e-3;
 // digits of a clean file's numbers leave 10^-10).
 constexpr double kGainSigmas = 4;
 constexpr double kLeastGainOff = 1e-4;
+// A sweep of more points is asked on 2,000 of them, evenly spread: the fit
+// with K free costs as much again as the fit itself (10^5 points: 27 ms),
+// and 2,000 points tell the level within 0.2 % ripple to 10^-4.
+constexpr std::size_t kThroughCheckPoints = 2000;
 
 std::string Number(const char* format, double value)
 {
@@ -179,6 +186,9 @@ Sweep Central(const Sweep& sweep, const NotchFit& fit)
 // the phase shows; one whose size stands far above its noise is fitted.
 std::optional<NotchFit> Shallow(const Sweep& sweep, Reference reference, StopRequest stop)
 {
+    const auto [low, high] = std::minmax_element(sweep.S21.begin(), sweep.S21.end(),
+                                                 [](auto a, auto b) { return std::norm(a) < std::norm(b); });
+    if (!(std::norm(*high) >= kShallowLeastDip * std::norm(*low))) return std::nullopt;
     std::optional<NotchFit> fit = TryFit(sweep, reference, stop, false);
     if (fit && fit->Through.Gain * Size(*fit) >= kShallowSizeOverNoise * NoiseAt(*fit, fit->Through.Gain)) return fit;
     return std::nullopt;
@@ -311,10 +321,25 @@ double GainError(const NotchFit& fit, const Sweep& sweep)
 // Under through and ends, the level the data tend to must be the one assumed:
 // the fit with K free finds a gain within the noise of it and the same Q
 // within the two intervals.
-void CheckThrough(const NotchFit& fit, const Sweep& sweep, Reference reference, std::string_view file,
-                  StopRequest stop)
+void CheckThrough(NotchFit fit, const Sweep& whole, Reference reference, std::string_view file, StopRequest stop)
 {
     if (reference == Reference::Fit) return;
+    // A long sweep is asked on every k-th point: both fits again on those.
+    Sweep few;
+    const bool decimate = whole.S21.size() > kThroughCheckPoints;
+    if (decimate) {
+        const std::size_t stride = (whole.S21.size() + kThroughCheckPoints - 1) / kThroughCheckPoints;
+        few.ReferenceOhm = whole.ReferenceOhm;
+        few.Ports = whole.Ports;
+        for (std::size_t i = 0; i < whole.S21.size(); i += stride) {
+            few.FrequencyHz.push_back(whole.FrequencyHz[i]);
+            few.S21.push_back(whole.S21[i]);
+        }
+        const std::optional<NotchFit> assumed = TryFit(few, reference, stop, true);
+        if (!assumed) return;
+        fit = *assumed;
+    }
+    const Sweep& sweep = decimate ? few : whole;
     const std::optional<NotchFit> free = TryFit(sweep, Reference::Fit, stop, true);
     if (!free) return;
     const double off = std::abs(free->Through.Gain / fit.Through.Gain - 1);
