@@ -61,11 +61,13 @@ constexpr double kFlatPowerRatio = 2;
 // 95 % intervals together, or by less than 0.1 % (a fifth of the accuracy
 // stated for a clean sweep: a clean file's intervals can be 10^-6 wide).
 constexpr double kLeastQDifference = 1e-3;
-// The through level found with K free may differ from the one assumed by 4
-// of its standard errors (at 3, 3 of 864 noisy sweeps of the accuracy grid
-// at the right level were refused; at 4, none), or by 10^-4 (0.001 dB, below what a calibration holds; the
-// digits of a clean file's numbers leave 10^-10).
-constexpr double kGainSigmas = 4;
+// The through level found with K free may differ from the one assumed by 5
+// of its standard errors (of the accuracy grid's 8,640 noisy sweeps at the
+// right level, 4 refused 3 and 5 refused 1, a 51-point sweep of a 55 dB
+// notch over ±2·W, whose noise 51 points estimate poorly), or by 10^-4
+// (0.001 dB, below what a calibration holds; the digits of a clean file's
+// numbers leave 10^-10).
+constexpr double kGainSigmas = 5;
 constexpr double kLeastGainOff = 1e-4;
 // A sweep of more points is asked on 2,000 of them, evenly spread: the fit
 // with K free costs as much again as the fit itself (10^5 points: 27 ms),
