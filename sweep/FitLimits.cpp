@@ -123,11 +123,9 @@ bool BelowFloor(const NotchFit& fit, const Sweep& sweep)
     return false;
 }
 
-// A misfit the noise cannot make: a relevant residual in long runs, or a
-// bottom the fitted floor misses.
-bool Misses(const NotchFit& fit, const Sweep& sweep)
+// A misfit the noise cannot make: a relevant residual in long runs.
+bool RunsAway(const NotchFit& fit, const Sweep& sweep)
 {
-    if (BelowFloor(fit, sweep)) return true;
     return fit.ResidualRms >= kRelevantMisfit * Size(fit) && sweep.S21.size() >= kLeastRunPoints
            && RunsZ(fit, sweep) < kFewestRunsZ;
 }
@@ -255,28 +253,35 @@ void CheckFloor(const NotchFit& fit, const Sweep& sweep, Reference reference, st
 NotchFit CheckShape(NotchFit fit, const Sweep& sweep, Reference reference, std::string_view file, StopRequest stop,
                     Sweep& centreFitted)
 {
-    const bool misses = Misses(fit, sweep);
-    if (!misses && fit.ResidualRms < kRelevantMisfit * Size(fit)) return fit;
+    const bool below = BelowFloor(fit, sweep), runs = RunsAway(fit, sweep);
+    if (!below && !runs && fit.ResidualRms < kRelevantMisfit * Size(fit)) return fit;
     const Sweep centre = Central(sweep, fit);
     std::optional<NotchFit> central;
     if (centre.S21.size() >= kLeastCentralPoints && centre.S21.size() < sweep.S21.size())
         central = TryFit(centre, reference, stop, true);
-    if (central && !Misses(*central, centre) && (misses || !Agree(fit, *central))) {
+    if (central && BelowFloor(*central, centre)) central.reset();
+    if (central && (below || !Agree(fit, *central))) {
         central->Note = "fitted over the centre, f0 ± 3·W (" + KhzSpan(centre.FrequencyHz.front(), centre.FrequencyHz.back())
                         + "): the whole sweep gives Q " + Number("%.3g", fit.Q) + " ± " + Number("%.2g", fit.QHalfWidth95)
                         + ", pulled by a part whose loss changes across it";
         centreFitted = centre;
         return *central;
     }
-    if (!misses) return fit;
-    std::string reason = "the fit misses the notch ("
-                         + std::string(BelowFloor(fit, sweep) ? "the deepest point lies below its floor"
-                                                              : "its residual runs in long arcs")
-                         + ", residual " + Number("%.3g", 100 * fit.ResidualRms / Size(fit))
-                         + " % of the notch's size): the sweep is not one notch of this shape";
-    const auto free = OtherReferenceFits(sweep, reference, stop);
-    if (free) reason += kFitAdvice;
-    Refuse(SweepErrorKind::NotOneNotch, file, reason, (free ? *free : fit).Estimate(), sweep.S21.size(), reference);
+    if (below) {
+        std::string reason = "the fit misses the notch (the deepest point lies below its floor, residual "
+                             + Number("%.3g", 100 * fit.ResidualRms / Size(fit))
+                             + " % of the notch's size): the sweep is not one notch of this shape";
+        const auto free = OtherReferenceFits(sweep, reference, stop);
+        if (free) reason += kFitAdvice;
+        Refuse(SweepErrorKind::NotOneNotch, file, reason, (free ? *free : fit).Estimate(), sweep.S21.size(), reference);
+    }
+    // A shape not quite the model's whose Q the centre confirms, or that
+    // has no centre to ask: the Q, and the word.
+    if (runs)
+        fit.Note = "the residual (" + Number("%.3g", 100 * fit.ResidualRms / Size(fit))
+                   + " % of the notch's size) runs in long arcs: the part is not quite one notch of this shape"
+                   + (central ? "; its centre, f0 ± 3·W, gives the same Q" : "");
+    return fit;
 }
 
 // The standard error of the fitted through level's gain, relative to it:

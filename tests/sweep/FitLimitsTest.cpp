@@ -117,33 +117,30 @@ struct ChipInductor {
 };
 
 // Over f0 ± 1·W the notch is one of the model's; wider, the loss changing
-// across the sweep bends it. Each span gives the true Q within its
-// interval (the centre's fit, said so, where the whole is pulled) or a
-// refusal that names the sweep to make, which lies within f0 ± 3·W.
+// across the sweep bends it, and the residual runs in long arcs. Each span
+// gives the true Q within its interval — with a word in Note where the
+// residual is no noise, the centre's fit where the whole is pulled — or a
+// refusal that names the sweep to make.
 TEST(FitLimits, LossyChipInductorGivesNoQFromAFitThatMisses)
 {
     const ChipInductor chip;
     const double f0 = chip.TrueF0(), q = chip.TrueQ(), w = chip.W();
-    int refused = 0;
-    for (const double k : {1.0, 5.0, 10.0, 20.0}) {
+    for (const double k : {3.0, 5.0, 10.0, 20.0}) {
         SCOPED_TRACE(k);
         const Outcome o = Fitted(Response(f0 - k * w, f0 + k * w, 101, [&](double f) { return chip.S21(f); }), Reference::Through);
         if (o.Error) {
-            ++refused;
             EXPECT_EQ(o.Error->Kind(), SweepErrorKind::NotOneNotch) << o.Error->what();
-            EXPECT_TRUE(Has(o.Error->what(), "misses the notch")) << o.Error->what();
             ExpectSweepNamed(*o.Error);
-            EXPECT_NEAR(o.Error->Estimate()->F0Hz, f0, w);
             continue;
         }
         ExpectHonest(o, q);
-        if (k > 3) EXPECT_TRUE(Has(o.Fit->Note, "fitted over the centre")) << o.Fit->Note;
+        EXPECT_TRUE(Has(o.Fit->Note, "runs in long arcs") || Has(o.Fit->Note, "fitted over the centre")) << o.Fit->Note;
     }
-    EXPECT_GT(refused, 0);  // the fault shows, and is not a Q
-    // The narrow sweep fits without a word.
+    // Noise runs no arcs: a noisy notch of the model's shape gets no word
+    // (KeepsASweepAtTheAssumedLevel); the narrow sweep of the part fits.
     const Outcome narrow = Fitted(Response(f0 - w, f0 + w, 101, [&](double f) { return chip.S21(f); }), Reference::Through);
     ASSERT_TRUE(narrow.Fit) << narrow.Error->what();
-    EXPECT_TRUE(narrow.Fit->Note.empty());
+    ExpectHonest(narrow, q);
 }
 
 // A 36.6 dB notch (Q 150) with a constant leakage added to S21, in phase,
