@@ -143,6 +143,30 @@ TEST(FitLimits, LossyChipInductorGivesNoQFromAFitThatMisses)
     ExpectHonest(narrow, q);
 }
 
+// A part with two losses at one f0: a narrow 10 dB trap (Q 300) inside a
+// broad one (Q 20, 10 dB), 201 points over ±3 widths of the broad one. One
+// notch of the model cannot follow both: its floor misses the deepest
+// points by far more than their noise, and it is refused with the sweep to
+// make. The broad notch alone, the other side, fits (ExpectHonest).
+TEST(FitLimits, RefusesAFloorThatMissesTheDeepestPoints)
+{
+    const Circuit narrow = Circuit::Of(synthetic::Fixture::Parallel, 7.1e6, 300, 10);
+    const Circuit broad = Circuit::Of(synthetic::Fixture::Parallel, 7.1e6, 20, 10);
+    const double w = broad.PlotWidthHz();
+    const auto sweepOf = [&](bool both) {
+        return Response(7.1e6 - 3 * w, 7.1e6 + 3 * w, 201,
+                        [&](double f) { return broad.S21(f) * (both ? narrow.S21(f) : Complex(1)); });
+    };
+    const Outcome o = Fitted(sweepOf(true), Reference::Through);
+    ASSERT_TRUE(o.Error) << "Q " << o.Fit->Q;
+    EXPECT_TRUE(Has(o.Error->what(), "the deepest point lies below its floor")) << o.Error->what();
+    ExpectSweepNamed(*o.Error);
+    const Outcome alone = Fitted(sweepOf(false), Reference::Through);
+    ASSERT_TRUE(alone.Fit) << alone.Error->what();
+    EXPECT_TRUE(alone.Fit->Note.empty());
+    ExpectHonest(alone, 20);
+}
+
 // A 36.6 dB notch (Q 150) with a constant leakage added to S21, in phase,
 // in antiphase and in quadrature with the through: no Q off by more than
 // its interval. In antiphase at −30 dB the notch's circle passes the origin
