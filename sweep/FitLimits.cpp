@@ -96,11 +96,12 @@ bool Flat(const Sweep& sweep)
 }
 
 // The runs of one sign of |S21| − |model|: their z-score against noise's count.
-double RunsZ(const NotchFit& fit, const Sweep& sweep)
+double RunsZ(const NotchFit& fit, const Sweep& sweep, StopRequest stop)
 {
     double above = 0, below = 0, runs = 0;
     int last = 0;
     for (std::size_t i = 0; i < sweep.S21.size(); ++i) {
+        stop.ThrowIfRequestedAt(i);
         const double d = std::abs(sweep.S21[i]) - std::abs(fit.S21At(sweep.FrequencyHz[i]));
         const int sign = d > 0 ? 1 : -1;
         (sign > 0 ? above : below) += 1;
@@ -113,10 +114,11 @@ double RunsZ(const NotchFit& fit, const Sweep& sweep)
 }
 
 // The deepest sample lies below the fitted floor by more than its noise.
-bool BelowFloor(const NotchFit& fit, const Sweep& sweep)
+bool BelowFloor(const NotchFit& fit, const Sweep& sweep, StopRequest stop)
 {
     const double floor = std::sqrt(fit.FloorPower());
     for (std::size_t i = 0; i < sweep.S21.size(); ++i) {
+        stop.ThrowIfRequestedAt(i);
         const double s = std::abs(sweep.S21[i]);
         if (s < kBelowFloorRatio * floor && floor - s > kBelowFloorSigmas * NoiseAt(fit, s)) return true;
     }
@@ -124,10 +126,10 @@ bool BelowFloor(const NotchFit& fit, const Sweep& sweep)
 }
 
 // A misfit the noise cannot make: a relevant residual in long runs.
-bool RunsAway(const NotchFit& fit, const Sweep& sweep)
+bool RunsAway(const NotchFit& fit, const Sweep& sweep, StopRequest stop)
 {
     return fit.ResidualRms >= kRelevantMisfit * Size(fit) && sweep.S21.size() >= kLeastRunPoints
-           && RunsZ(fit, sweep) < kFewestRunsZ;
+           && RunsZ(fit, sweep, stop) < kFewestRunsZ;
 }
 
 bool Agree(const NotchFit& a, const NotchFit& b)
@@ -253,13 +255,13 @@ void CheckFloor(const NotchFit& fit, const Sweep& sweep, Reference reference, st
 NotchFit CheckShape(NotchFit fit, const Sweep& sweep, Reference reference, std::string_view file, StopRequest stop,
                     Sweep& centreFitted)
 {
-    const bool below = BelowFloor(fit, sweep), runs = RunsAway(fit, sweep);
+    const bool below = BelowFloor(fit, sweep, stop), runs = RunsAway(fit, sweep, stop);
     if (!below && !runs && fit.ResidualRms < kRelevantMisfit * Size(fit)) return fit;
     const Sweep centre = Central(sweep, fit);
     std::optional<NotchFit> central;
     if (centre.S21.size() >= kLeastCentralPoints && centre.S21.size() < sweep.S21.size())
         central = TryFit(centre, reference, stop, true);
-    if (central && BelowFloor(*central, centre)) central.reset();
+    if (central && BelowFloor(*central, centre, stop)) central.reset();
     if (central && (below || !Agree(fit, *central))) {
         central->Note = "fitted over the centre, f0 ± 3·W (" + KhzSpan(centre.FrequencyHz.front(), centre.FrequencyHz.back())
                         + "): the whole sweep gives Q " + Number("%.3g", fit.Q) + " ± " + Number("%.2g", fit.QHalfWidth95)
