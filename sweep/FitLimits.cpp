@@ -26,7 +26,7 @@ namespace {
 // an analyser's trace noise (−70 dB floor, 0.2 % ripple) leaves at most
 // 0.3 % of a 6 dB notch, so noise alone never reaches it, while a part whose
 // loss grows with frequency (skin effect) or that resonates beside the notch
-// leaves several per cent and moves Q by tens of per cent.
+// leaves one to several per cent, and a second loss at the same f0 more.
 constexpr double kRelevantMisfit = 0.01;
 // Runs of one sign of |S21| − |model| along the sweep: noise gives the
 // Wald–Wolfowitz count's mean, a shape the model cannot follow far fewer.
@@ -37,9 +37,10 @@ constexpr std::size_t kLeastRunPoints = 20;  // below, the runs' count says litt
 // more than 5 σ and 1 dB (|S21| × 0.891) the fit misses the notch's bottom.
 constexpr double kBelowFloorSigmas = 5;
 constexpr double kBelowFloorRatio = 0.891;
-// The centre refitted: f0 ± 3·W (W = √(1 + N)·f0/Q), the span that holds
-// the floor and both skirts to within 1 % of the through level in power,
-// with at least 15 points (5 unknowns and their noise).
+// The centre refitted: f0 ± 3·W (W = √(1 + N)·f0/Q), the span a dB plot
+// shows of the notch, floor and both skirts, over which a part's loss and
+// reactance change least; with at least 15 points (up to 6 unknowns and
+// their noise).
 constexpr double kCentralWidths = 3;
 constexpr std::size_t kLeastCentralPoints = 15;
 // The fitted floor |K|/(1 + N) must not lie below the sweep's own noise
@@ -70,8 +71,8 @@ constexpr double kLeastQDifference = 1e-3;
 constexpr double kGainSigmas = 5;
 constexpr double kLeastGainOff = 1e-4;
 // A sweep of more points is asked on 2,000 of them, evenly spread: the fit
-// with K free costs as much again as the fit itself (10^5 points: 27 ms),
-// and 2,000 points tell the level within 0.2 % ripple to 10^-4.
+// with K free on all of 10^5 points would add 42 ms to the 29 ms of the
+// fit, and 2,000 points behind 0.2 % ripple tell the level to about 10^-4.
 constexpr std::size_t kThroughCheckPoints = 2000;
 
 std::string Number(const char* format, double value)
