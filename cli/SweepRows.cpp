@@ -118,6 +118,11 @@ SweepResult ComputeSweep(const std::string& fileName, const SweepOptions& option
         row[Col("fit_rms")] = sweep::FixedText(fit.ResidualRms, 6, separator);
         PutFittedComponents(row, fit, m, separator);
         PutNextSweep(row, fit.Estimate(), points, options.Reference, separator);
+        // A fit over part of the sweep says so, after any word of the calculation's own.
+        if (!fit.Note.empty()) {
+            std::optional<std::string>& message = row[Col("message")];
+            message = message && !message->empty() ? *message + "; " + fit.Note : fit.Note;
+        }
         result.Sweep = std::move(sweep);
         result.Notch = std::move(fit);
     } catch (const sweep::SweepError& error) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "NotchFit.h"
 
+#include "FitOnce.h"
 #include "Interval.h"
 #include "SweepErrors.h"
 
@@ -799,7 +800,11 @@ double NotchFit::FloorPower() const
     return floor * floor;
 }
 
-NotchFit FitNotch(const Sweep& sweep, Reference reference, std::string_view fileName, StopRequest stop)
+// The fit itself. needDeepSample: refuse a sweep no point of which lies
+// 3 dB below the through level (FitNotch asks again without, for a shallow
+// notch the phase shows).
+NotchFit detail::FitOnce(const Sweep& sweep, Reference reference, std::string_view fileName, StopRequest stop,
+                 bool needDeepSample)
 {
     const std::size_t n = sweep.FrequencyHz.size();
     if (n < 3 || sweep.S21.size() != n) Fail(SweepErrorKind::BadSweep, fileName, "a sweep needs at least 3 points");
@@ -835,7 +840,8 @@ NotchFit FitNotch(const Sweep& sweep, Reference reference, std::string_view file
     // With |K| known (1, or the ends'), whether a point lies 3 dB below it
     // needs no fit: a flat trace is refused before the fit's passes, with
     // the words the fit would end in.
-    if (reference != Reference::Fit && !(lowest * lowest <= kLowestSampleBelowThrough * start.Gain * start.Gain))
+    if (needDeepSample && reference != Reference::Fit
+        && !(lowest * lowest <= kLowestSampleBelowThrough * start.Gain * start.Gain))
         Fail(SweepErrorKind::NoNotch, fileName, std::string(kNoSampleBelowThrough));
     if (reference == Reference::Fit) {
         start.Gain = highest;
@@ -914,7 +920,7 @@ NotchFit FitNotch(const Sweep& sweep, Reference reference, std::string_view file
             p = Minimise(few, p);
         }
         const double subsetGain = few.ModelOf(p).Gain;
-        if (layout.FitGain
+        if (needDeepSample && layout.FitGain
             && !(lowest * lowest <= kSubsetThroughMargin * kLowestSampleBelowThrough * subsetGain * subsetGain))
             Fail(SweepErrorKind::NoNotch, fileName, std::string(kNoSampleBelowThrough));
         stop.ThrowIfRequested();
@@ -990,7 +996,7 @@ NotchFit FitNotch(const Sweep& sweep, Reference reference, std::string_view file
     if (!finite) refuse(SweepErrorKind::NotOneNotch, "the fit finds no notch of this shape");
 
     // The sweep must show the notch.
-    if (!(lowestBelowThrough <= kLowestSampleBelowThrough))
+    if (needDeepSample && !(lowestBelowThrough <= kLowestSampleBelowThrough))
         refuse(SweepErrorKind::NoNotch, std::string(kNoSampleBelowThrough));
     // A sweep that dips but follows no single notch (two sections, a peak
     // beside the dip) is told so before asking where the fitted curve rises.
@@ -1006,6 +1012,16 @@ NotchFit FitNotch(const Sweep& sweep, Reference reference, std::string_view file
     const double halfway = 1 / (1 + m.N);  // |S21/K|² halfway in dB from the floor to the through level
     const bool risesBelow = std::norm(m.Shape(data.Nu(0))) >= halfway && fit.F0Hz > first;
     const bool risesAbove = std::norm(m.Shape(data.Nu(n - 1))) >= halfway && fit.F0Hz < last;
+    // A sweep 3 dB below a known through level within a notch no wider than
+    // ten sweeps is a zoom onto its floor, not a flat response (whose fit is
+    // a notch of a very low Q, far wider): it is told the span to sweep.
+    // With the level fitted, the floor alone leaves it anywhere above.
+    const bool zoom = reference != Reference::Fit && std::sqrt(1 + fit.N) * fit.F0Hz / fit.Q <= 10 * (last - first);
+    if (!risesBelow && !risesAbove && zoom && lowestBelowThrough <= kLowestSampleBelowThrough && fit.F0Hz > first
+        && fit.F0Hz < last)
+        refuse(SweepErrorKind::NotchOutsideSweep,
+               "the sweep lies within the notch's floor: it does not rise halfway (in dB) to the through level on "
+               "either side");
     if (!risesBelow && !risesAbove)
         refuse(SweepErrorKind::NoNotch,
              "the sweep shows no notch: the fitted curve does not rise from a floor on either side within the sweep");

@@ -16,6 +16,7 @@
 #include "Touchstone.h"
 
 #include <complex>
+#include <string>
 #include <string_view>
 
 namespace sweep {
@@ -52,6 +53,7 @@ struct NotchFit {
     double QHalfWidth95 = 0;  // the half-width of Q's 95 % interval
     double ResidualRms = 0;   // RMS of |model − S21| over the points, relative to the through level
     TraceNoise Noise;         // the trace noise the fit estimated, relative to the through level
+    std::string Note;         // what the reader must know of this fit (a part of the sweep it was fitted over), or empty
 
     NotchEstimate Estimate() const { return {F0Hz, Q, N, Noise}; }
 
@@ -65,7 +67,11 @@ struct NotchFit {
 // Fits the sweep's one notch. Throws SweepError: no-notch (nothing below
 // the reference, or a sweep whose fitted curve shows no notch),
 // notch-outside-sweep (f0 outside the sweep, or the notch rises on one side
-// only), not-one-notch (a residual too large for one notch of this shape).
+// only), not-one-notch (a residual too large for one notch of this shape, a
+// misfit the noise cannot make, a floor below what the sweep resolves, a
+// through level the data contradict). A sweep whose whole fit is pulled by
+// its skirts but whose centre fits is given the centre's fit, said in Note.
+// A refusal another sweep or reference would mend names it.
 // Throws Cancelled once stop is requested: it is looked at between the fit's
 // stages and every few thousand points within each pass over the sweep.
 NotchFit FitNotch(const Sweep& sweep, Reference reference, std::string_view fileName, StopRequest stop = {});

@@ -12,7 +12,9 @@ source "$(dirname "$0")/sweep_harness.sh" "$1"
 # x = f/f0 − f0/f, N = 9), 101 points over f0 ± 5·W, W = √(1 + N)·f0/Q, in
 # kHz and MA: f0 7100.00 kHz, depth 20.000 dB, half-power width
 # f0·(1 + N)/Q = 1420.000 kHz, Q 50. The same as a 1-port trace in DB, and
-# wide (f0 ± 10·W), where the mean level of the ends is printed for --reference ends.
+# wide (f0 ± 10·W, its ends 0.1 dB below the through level), and widest
+# (f0/50 to 50·f0 in steps of equal ratio, its ends within 10^-4 dB of it),
+# where the mean level of the ends is printed for --reference ends.
 python3 - <<'PY'
 import cmath, math
 f0, q, n = 7.1e6, 50.0, 9.0
@@ -35,6 +37,12 @@ with open("trace.s1p", "w") as out:
 with open("wide.s2p", "w") as out:
     out.write("# HZ S RI R 50\n")
     points = sweep(10, 201)
+    for f in points:
+        s = s21(f)
+        out.write(f"{f:.3f} 0 0 {s.real:.12f} {s.imag:.12f} 0 0 0 0\n")
+with open("widest.s2p", "w") as out:
+    out.write("# HZ S RI R 50\n")
+    points = [f0 / 50 * 2500 ** (i / 2000) for i in range(2001)]
     for f in points:
         s = s21(f)
         out.write(f"{f:.3f} 0 0 {s.real:.12f} {s.imag:.12f} 0 0 0 0\n")
@@ -63,12 +71,17 @@ run --sweep trace.s1p --transmission --capacitance 1000 --format json
 [ $? = 0 ] && clean out | grep -q '"notch_dB": "20.000"' && clean out | grep -q '"Z_ohm": "50"' && pass || fail "a 1-port trace with --transmission"
 run --sweep trace.s1p --capacitance 1000 --format csv
 [ $? = 1 ] && [ "$(field 1 error)" = bad-sweep ] && pass || fail "a 1-port file without --transmission"
-# The ends of the wide sweep lie 0.1 dB below the through level: the depth
-# counts from them (within 0.1 dB: with the through level held there, the
-# fit's shape gives a little).
-run --sweep wide.s2p --reference ends --capacitance 1000 --format csv
-[ $? = 0 ] && awk -v got="$(field 1 notch_dB)" -v want="$(cat wide.depth)" 'BEGIN { d = got - want; exit !(got != "" && d * d <= 0.01) }' \
-  && pass || fail "--reference ends: $(field 1 notch_dB), not $(cat wide.depth)"
+# The ends of the widest sweep have reached the through level: the depth
+# counts from them. Those of the wide one lie 0.1 dB below it, which moves Q
+# by 1.4 %: refused, with the reference that fits it and a sweep wide enough.
+run --sweep widest.s2p --reference ends --capacitance 1000 --format csv
+[ $? = 0 ] && awk -v got="$(field 1 notch_dB)" -v want="$(cat wide.depth)" 'BEGIN { d = got - want; exit !(got != "" && d * d <= 1e-6) }' \
+  && awk -v q="$(field 1 Q_bandwidth)" 'BEGIN { exit !(q != "" && (q - 50) * (q - 50) <= 1e-4) }' \
+  && pass || fail "--reference ends: $(field 1 notch_dB), not $(cat wide.depth); Q $(field 1 Q_bandwidth)"
+run --sweep wide.s2p --reference ends --capacitance 1000 --format tsv
+[ $? = 1 ] && [ "$(FS=$'\t' field 1 error)" = not-one-notch ] && case "$(FS=$'\t' field 1 message)" in
+  *"the ends lie"*"--reference fit"*"; sweep "*" kHz with "*" points") [ -n "$(FS=$'\t' field 1 next_points)" ] ;; *) false ;; esac \
+  && pass || fail "--reference ends with ends short of the through level: $(field 1 error) $(field 1 message)"
 run --sweep wide.s2p --reference fit --capacitance 1000 --format csv
 [ $? = 0 ] && [ "$(field 1 notch_dB) $(field 1 Q_bandwidth)" = "20.000 50.00000" ] && pass || fail "--reference fit"
 

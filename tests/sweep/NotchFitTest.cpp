@@ -108,12 +108,22 @@ TEST(Reference, FitFindsTheCable)
         EXPECT_EQ(error.Kind(), SweepErrorKind::NotOneNotch);
         EXPECT_NE(std::string(error.what()).find("--reference fit"), std::string::npos) << error.what();
     }
-    const Sweep wide = SweepOf(synthetic::Measured(synthetic::Span(c, 40, 0, 401), {0.8, 0.3, 2e-9}, nullptr));
+    // Ends that have reached the through level (within 10^-4 dB over
+    // f0 ± 400·W): their level is taken as it. Ends 0.01 dB short of it (over
+    // f0 ± 40·W) are refused: with the level fitted, Q is another.
+    const Sweep wide = SweepOf(synthetic::Measured(synthetic::Span(c, 400, 0, 4001), {0.8, 0.3, 2e-9}, nullptr));
     const NotchFit ends = FitNotch(wide, Reference::Ends, "e.s2p");
     const double endsGain = (std::abs(wide.S21.front()) + std::abs(wide.S21.back())) / 2;
     EXPECT_DOUBLE_EQ(ends.Through.Gain, endsGain);
-    EXPECT_NEAR(ends.Q, 150, 150 * 0.01);  // the ends lie within 0.01 dB of the through level
-    EXPECT_NEAR(ends.DepthDb, 30 + 20 * std::log10(endsGain / 0.8), 0.03);  // below the ends, within their 0.02 dB
+    EXPECT_NEAR(ends.Q, 150, 150 * 1e-3);
+    try {
+        FitNotch(SweepOf(synthetic::Measured(synthetic::Span(c, 40, 0, 401), {0.8, 0.3, 2e-9}, nullptr)),
+                 Reference::Ends, "e.s2p");
+        FAIL() << "ends 0.01 dB below the through level were taken as it";
+    } catch (const SweepError& error) {
+        EXPECT_NE(std::string(error.what()).find("--reference fit"), std::string::npos) << error.what();
+    }
+    EXPECT_NEAR(ends.DepthDb, 30 + 20 * std::log10(endsGain / 0.8), 0.01);  // below the ends
 }
 
 struct NoNotchCase {
