@@ -54,6 +54,21 @@ void SetValue(QLabel* value, const QString& text)
     value->setAccessibleName(value->property(kCaptionProperty).toString() + QLatin1Char(' ') + text);
 }
 
+// What the fit's note says, in the window's language.
+QString NoteOf(sweep::FitNote note)
+{
+    switch (note) {
+    case sweep::FitNote::Centre:
+        return QStringLiteral("Die Kreisgüte stammt aus der Mitte des Sweeps (f0 ± 3·W): Über den ganzen Sweep zieht "
+                              "ein Verlust, der sich mit der Frequenz ändert, die Anpassung weg.");
+    case sweep::FitNote::Arcs:
+        return QStringLiteral("Die Restabweichung verläuft in langen Bögen: Das Bauteil folgt nicht ganz einer "
+                              "einzelnen Kerbe dieser Form.");
+    case sweep::FitNote::None: break;
+    }
+    return {};
+}
+
 } // namespace
 
 // The picture, scaled to the space it has, its proportions kept.
@@ -292,6 +307,7 @@ void TSweepWindow::FollowCalculator()
                                    capacitance ? QStringLiteral("C = %1 pF").arg(fittedC)
                                                : QStringLiteral("L = %1 µH").arg(fittedL)));
     }
+    if (const QString note = NoteOf(FFit.NoteKind); !note.isEmpty()) FVerdict->setText(FVerdict->text() + QLatin1Char(' ') + note);
 }
 
 void TSweepWindow::changeEvent(QEvent* event)

@@ -264,6 +264,7 @@ NotchFit CheckShape(NotchFit fit, const Sweep& sweep, Reference reference, std::
         central = TryFit(centre, reference, stop, true);
     if (central && BelowFloor(*central, centre, stop)) central.reset();
     if (central && (below || !Agree(fit, *central))) {
+        central->NoteKind = FitNote::Centre;
         central->Note = "fitted over the centre, f0 ± 3·W (" + KhzSpan(centre.FrequencyHz.front(), centre.FrequencyHz.back())
                         + "): the whole sweep gives Q " + Number("%.3g", fit.Q) + " ± " + Number("%.2g", fit.QHalfWidth95)
                         + ", pulled by a part whose loss changes across it";
@@ -280,6 +281,7 @@ NotchFit CheckShape(NotchFit fit, const Sweep& sweep, Reference reference, std::
     }
     // A shape not quite the model's whose Q the centre confirms, or that
     // has no centre to ask: the Q, and the word.
+    if (runs) fit.NoteKind = FitNote::Arcs;
     if (runs)
         fit.Note = "the residual (" + Number("%.3g", 100 * fit.ResidualRms / Size(fit))
                    + " % of the notch's size) runs in long arcs: the part is not quite one notch of this shape"

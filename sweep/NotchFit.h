@@ -42,6 +42,13 @@ struct ThroughLevel {
     std::complex<double> At(double fHz) const;
 };
 
+// What a fit's note says.
+enum class FitNote : unsigned char {
+    None,
+    Centre,  // fitted over the centre, f0 ± 3·W: the whole sweep is pulled by a loss that changes across it
+    Arcs,    // the residual runs in long arcs: the part is not quite one notch of this shape
+};
+
 struct NotchFit {
     double F0Hz = 0;
     double Q = 0;  // the circuit's own Q, from the notch's shape alone
@@ -54,6 +61,7 @@ struct NotchFit {
     double ResidualRms = 0;   // RMS of |model − S21| over the points, relative to the through level
     TraceNoise Noise;         // the trace noise the fit estimated, relative to the through level
     std::string Note;         // what the reader must know of this fit (a part of the sweep it was fitted over), or empty
+    FitNote NoteKind = FitNote::None;  // which of those, for a front end to say in its own words
 
     NotchEstimate Estimate() const { return {F0Hz, Q, N, Noise}; }
 

@@ -7,6 +7,7 @@
 // that names what to do. True values come from the circuits' impedances.
 #include "NotchFit.h"
 #include "SweepErrors.h"
+#include "SyntheticParts.h"
 #include "SyntheticSweep.h"
 
 #include <gtest/gtest.h>
@@ -80,47 +81,14 @@ void ExpectSweepNamed(const SweepError& error)
     EXPECT_TRUE(error.Estimate().has_value()) << error.what();
 }
 
-// A chip inductor on the series fixture (shunted to ground, Z 50 Ω): L
-// 3.9 nH with C for 12 GHz, its loss resistance growing as √f (skin
-// effect, Q 40 at 12 GHz) and a capacitance across the coil that makes it
-// self-resonate at 24 GHz. Its true f0 is where the shunt's reactance
-// vanishes; its true Q there is (f0/2R)·dX/df, the series circuit's
-// Q from the reactance's slope — both worked out from the impedance alone.
-struct ChipInductor {
-    static constexpr double kF0 = 12e9, kL = 3.9e-9, kQ = 40, kZ = 50, kSelf = 24e9;
-    double C = 1 / std::pow(2 * kPi * kF0, 2) / kL;
-    double R0 = 2 * kPi * kF0 * kL / kQ;
-    double Cp = 1 / std::pow(2 * kPi * kSelf, 2) / kL;
-
-    Complex Shunt(double f) const
-    {
-        const double w = 2 * kPi * f;
-        const Complex coil(R0 * std::sqrt(f / kF0), w * kL);
-        return 1.0 / (1.0 / coil + Complex(0, w * Cp)) + 1.0 / Complex(0, w * C);
-    }
-    Complex S21(double f) const { return 2.0 * Shunt(f) / (2.0 * Shunt(f) + kZ); }
-    double TrueF0() const
-    {
-        double a = 1e9, b = 20e9;
-        for (int i = 0; i < 200; ++i) (Shunt((a + b) / 2).imag() < 0 ? a : b) = (a + b) / 2;
-        return (a + b) / 2;
-    }
-    double TrueQ() const
-    {
-        const double f = TrueF0(), h = f * 1e-6;
-        return f / (2 * Shunt(f).real()) * (Shunt(f + h).imag() - Shunt(f - h).imag()) / (2 * h);
-    }
-    double W() const  // √(1 + N)·f0/Q
-    {
-        return std::sqrt(1 + kZ / (2 * Shunt(TrueF0()).real())) * TrueF0() / TrueQ();
-    }
-};
 
 // Over f0 ± 1·W the notch is one of the model's; wider, the loss changing
 // across the sweep bends it, and the residual runs in long arcs. Each span
 // gives the true Q within its interval — with a word in Note where the
 // residual is no noise, the centre's fit where the whole is pulled — or a
 // refusal that names the sweep to make.
+using synthetic::ChipInductor;
+
 TEST(FitLimits, LossyChipInductorGivesNoQFromAFitThatMisses)
 {
     const ChipInductor chip;

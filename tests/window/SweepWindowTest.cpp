@@ -8,6 +8,7 @@
 #include "DroppedFiles.h"
 #include "FormFixture.h"
 #include "SweepFiles.h"
+#include "SyntheticParts.h"
 #include "SyntheticSweep.h"
 
 #include <QAccessible>
@@ -283,6 +284,27 @@ private slots:
             QCOMPARE(cells[8], Value(f, "FittedQ").section(QStringLiteral(" ± "), 0, 0));
             QCOMPARE(cells.last(), Value(f, "FittedInductance"));
         }
+    }
+
+    // A part that is not quite one notch (a chip inductor whose loss grows
+    // with f, swept over ±5 notch widths): the window says so in its words.
+    void aPartNotQuiteOneNotchIsSaidSo()
+    {
+        const synthetic::ChipInductor chip;
+        const double f0 = chip.TrueF0(), w = chip.W();
+        std::vector<synthetic::Point> points;
+        for (int i = 0; i <= 100; ++i) {
+            const double f = f0 - 5 * w + 10 * w * i / 100;
+            points.push_back({f, {}, chip.S21(f)});
+        }
+        TFormFixture f;
+        TBoxAnswerer boxes;
+        QVERIFY(DropFiles(f.Form.get(), {FFiles.Write(QStringLiteral("chip.s2p"), synthetic::NanoVnaSaver(points))}));
+        QTRY_VERIFY(SweepWindow(f) != nullptr && SweepWindow(f)->isVisible());
+        QTRY_VERIFY2(Value(f, "Verdict").endsWith(QStringLiteral("Die Restabweichung verläuft in langen Bögen: Das Bauteil "
+                                                                 "folgt nicht ganz einer einzelnen Kerbe dieser Form.")),
+                     qPrintable(Value(f, "Verdict")));
+        QVERIFY(boxes.Boxes.isEmpty());
     }
 
     // A screen reader reads each value with its label.
