@@ -7,7 +7,6 @@
 #include <array>
 #include <cmath>
 #include <complex>
-#include <tuple>
 #include <utility>
 
 namespace sweep {
@@ -23,9 +22,11 @@ using Complex = std::complex<double>;
 constexpr double kNarrowest = 2;
 constexpr double kWidest = 20;
 constexpr int kSpans = 48;
-// The bound of a long sweep is that of this many points, scaled: the
-// information of evenly spread points grows with their count.
-constexpr int kMostEvaluated = 2001;
+// The bound of a longer sweep is that of this many points, scaled: the
+// information of evenly spread points grows with their count, so the bound
+// falls as 1/√points on one span (to well under a per cent of itself from
+// 401 points on). It keeps a plan to a few milliseconds, refusals included.
+constexpr int kMostEvaluated = 401;
 // Q within 1 % (95 % interval), from at most the points an analyser sweeps
 // at once (the NanoVNA-H4 and LibreVNA go to about 10,000 in one sweep).
 constexpr double kTargetQHalfWidth = 0.01;
@@ -114,17 +115,17 @@ SweepPlan RecommendedSweep(double f0Hz, double q, double n, const TraceNoise& no
     // Under Ends the ends give the level, but the phase and delay are fitted.
     const bool throughFitted = reference != Reference::Through;
     const double narrowest = reference == Reference::Ends ? std::max(kNarrowest, LeastSpanForEnds(q, n)) : kNarrowest;
-    auto [bestK, best] = BestSpan(f0Hz, q, n, noise, plan.Points, throughFitted, narrowest);
+    const auto [bestK, best] = BestSpan(f0Hz, q, n, noise, plan.Points, throughFitted, narrowest);
     // More points, doubled, until Q's interval is within the target or an
-    // analyser's most.
-    while (1.96 * best > kTargetQHalfWidth && plan.Points < kMostPlannedPoints) {
+    // analyser's most: on one span the bound falls as 1/√points.
+    const int first = plan.Points;
+    while (1.96 * best * std::sqrt(static_cast<double>(first) / plan.Points) > kTargetQHalfWidth
+           && plan.Points < kMostPlannedPoints)
         plan.Points = std::min(2 * plan.Points - 1, kMostPlannedPoints);
-        std::tie(bestK, best) = BestSpan(f0Hz, q, n, noise, plan.Points, throughFitted, narrowest);
-    }
     const double w = std::sqrt(1 + n) * f0Hz / q;
     plan.StartHz = std::max(f0Hz - bestK * w, f0Hz / 50);
     plan.StopHz = f0Hz + bestK * w;
-    plan.QHalfWidth95 = 1.96 * best;
+    plan.QHalfWidth95 = 1.96 * best * std::sqrt(static_cast<double>(first) / plan.Points);
     return plan;
 }
 
