@@ -124,9 +124,9 @@ then rsvg-convert notch.svg -o notch.png && [ -s notch.png ] && pass || fail "re
 # line thinned to the plot's 750 pixel columns (four points each at most).
 long_name=$(printf 'long\xef\xbf\xbf\x01<&>.s2p')
 long_shown='long\ufffd\ufffd<&>.s2p'
-if [ -n "${RUNNER:-}" ]; then  # Windows names hold no C0 control, < or >
-  long_name=$(printf 'long\xef\xbf\xbf&.s2p')
-  long_shown='long\ufffd&.s2p'
+if [ -n "${RUNNER:-}" ]; then  # Windows names (through wine) hold no C0 control, <, > or noncharacter
+  long_name='long&.s2p'
+  long_shown='long&.s2p'
 fi
 python3 - "$long_name" <<'PY'
 import cmath, math, sys
