@@ -8,6 +8,7 @@
 #include "NotchFit.h"
 #include "SweepErrors.h"
 #include "SyntheticParts.h"
+#include "SweepOf.h"
 #include "SyntheticSweep.h"
 
 #include <gtest/gtest.h>
@@ -28,26 +29,9 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 const synthetic::Noise kNoise;  // −70 dB floor, 0.2 % ripple, 0.1°
 
-Sweep SweepOf(const std::vector<synthetic::Point>& points)
-{
-    Sweep s;
-    for (const auto& p : points) {
-        s.FrequencyHz.push_back(p.FHz);
-        s.S21.push_back(p.S21);
-    }
-    return s;
-}
 
-Sweep Response(double fromHz, double toHz, int count, const std::function<Complex(double)>& s21)
-{
-    Sweep s;
-    for (int i = 0; i < count; ++i) {
-        const double f = fromHz + (toHz - fromHz) * i / (count - 1);
-        s.FrequencyHz.push_back(f);
-        s.S21.push_back(s21(f));
-    }
-    return s;
-}
+using synthetic::Response;
+using synthetic::SweepOf;
 
 struct Outcome {
     std::optional<NotchFit> Fit;

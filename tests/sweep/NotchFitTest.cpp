@@ -7,6 +7,7 @@
 #include "NotchFit.h"
 #include "SweepErrors.h"
 #include "SweepTexts.h"
+#include "SweepOf.h"
 #include "SyntheticSweep.h"
 
 #include <gtest/gtest.h>
@@ -24,27 +25,9 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-Sweep SweepOf(const std::vector<synthetic::Point>& points)
-{
-    Sweep s;
-    for (const auto& p : points) {
-        s.FrequencyHz.push_back(p.FHz);
-        s.S21.push_back(p.S21);
-    }
-    return s;
-}
 
-// `count` points from fromHz to toHz of any response.
-Sweep Response(double fromHz, double toHz, int count, const std::function<Complex(double)>& s21)
-{
-    Sweep s;
-    for (int i = 0; i < count; ++i) {
-        const double f = fromHz + (toHz - fromHz) * i / (count - 1);
-        s.FrequencyHz.push_back(f);
-        s.S21.push_back(s21(f));
-    }
-    return s;
-}
+using synthetic::Response;
+using synthetic::SweepOf;
 
 // f0, Q, N, the width, the components back from a 101-point sweep of a
 // parallel circuit (Q 220, 40 dB at 7.1 MHz, C and L from the circuit) and
