@@ -29,7 +29,6 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 const synthetic::Noise kNoise;  // −70 dB floor, 0.2 % ripple, 0.1°
 
-
 using synthetic::Response;
 using synthetic::SweepOf;
 
