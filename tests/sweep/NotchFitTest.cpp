@@ -25,7 +25,6 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-
 using synthetic::Response;
 using synthetic::SweepOf;
 
