@@ -1049,4 +1049,32 @@ Components ComponentsOf(const NotchFit& fit, Fixture fixture, double zOhm)
     return c;
 }
 
+namespace detail {
+
+void ResidualsAndJacobian(const Sweep& sweep, bool fitGain, bool fitPhase, const std::vector<double>& p,
+                          std::vector<double>& residuals, std::vector<double>& jacobian)
+{
+    Data data;
+    data.F = sweep.FrequencyHz;
+    data.S = sweep.S21;
+    data.Fm = std::sqrt(sweep.FrequencyHz.front()) * std::sqrt(sweep.FrequencyHz.back());
+    data.InverseSigma.assign(sweep.S21.size(), 1.0);
+    Layout layout;
+    layout.FitGain = fitGain;
+    layout.FitPhase = fitPhase;
+    const Residuals functor(data, layout, Model{});
+    const Eigen::VectorXd parameters = Eigen::Map<const Eigen::VectorXd>(p.data(), static_cast<Eigen::Index>(p.size()));
+    Eigen::VectorXd values(functor.values());
+    Eigen::MatrixXd derivatives(functor.values(), functor.inputs());
+    functor(parameters, values);
+    functor.df(parameters, derivatives);
+    residuals.assign(values.data(), values.data() + values.size());
+    jacobian.resize(static_cast<std::size_t>(derivatives.size()));
+    for (Eigen::Index row = 0; row < derivatives.rows(); ++row)
+        for (Eigen::Index column = 0; column < derivatives.cols(); ++column)
+            jacobian[static_cast<std::size_t>(row * derivatives.cols() + column)] = derivatives(row, column);
+}
+
+} // namespace detail
+
 } // namespace sweep
