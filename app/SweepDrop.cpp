@@ -113,14 +113,14 @@ void TForm10::OpenSweep(const QByteArray& systemPath)
     connect(FShowReading, &QTimer::timeout, this, [this, name] { SweepWindow()->ShowReading(name); });
     FShowReading->start(kShowReadingAfter);
     FSweepLoader->Load(systemPath.toStdString(), name,
-                       [this, path](TSweepLoaded loaded) { SweepLoaded(path, std::move(loaded)); });
+                       [this, systemPath](TSweepLoaded loaded) { SweepLoaded(systemPath, std::move(loaded)); });
 }
 
-void TForm10::SweepLoaded(const QString& path, TSweepLoaded loaded)
+void TForm10::SweepLoaded(const QByteArray& systemPath, TSweepLoaded loaded)
 {
     if (FInRecalculation) {  // a box is open: the result waits until it has closed
-        QTimer::singleShot(kAfterTheBox, this, [this, path, loaded = std::move(loaded)]() mutable {
-            if (!FSweepLoader->Busy()) SweepLoaded(path, std::move(loaded));
+        QTimer::singleShot(kAfterTheBox, this, [this, systemPath, loaded = std::move(loaded)]() mutable {
+            if (!FSweepLoader->Busy()) SweepLoaded(systemPath, std::move(loaded));
         });
         return;
     }
@@ -135,7 +135,7 @@ void TForm10::SweepLoaded(const QString& path, TSweepLoaded loaded)
         report(loaded.Report);
         return;
     }
-    const QString name = QFileInfo(path).fileName();
+    const QString name = QFileInfo(ShownPathOf(systemPath)).fileName();
     try {
         const std::string separator = FDecimalSeparator.toStdString();
         const std::string frequency = sweep::FrequencyKhzText(*loaded.Fit, separator);
@@ -152,7 +152,7 @@ void TForm10::SweepLoaded(const QString& path, TSweepLoaded loaded)
         Field(measure::fdFrequency)->setText(FromUtf8(frequency));
         Field(measure::fdNotch)->setText(FromUtf8(depth));
         Field(measure::fdImpedance)->setText(FromUtf8(z));
-        SweepWindow()->ShowSweep(path, std::move(loaded.Svg), *loaded.Fit);
+        SweepWindow()->ShowSweep(systemPath, std::move(loaded.Svg), *loaded.Fit);
         AEditExit(this);
     } catch (const std::exception& error) {  // no exception may unwind through Qt
         report({QStringLiteral("„"), name, QStringLiteral("“: ") + FromUtf8(measure::WithClosingFullStop(error.what()))});

@@ -9,7 +9,6 @@
 #include "SweepTexts.h"
 
 #include <QFile>
-
 #include <QThread>
 
 #include <new>

@@ -211,12 +211,13 @@ void TSweepWindow::ReadingFailed()
     FollowCalculator();
 }
 
-void TSweepWindow::ShowSweep(const QString& path, std::string svg, const sweep::NotchFit& fit)
+void TSweepWindow::ShowSweep(const QByteArray& systemPath, std::string svg, const sweep::NotchFit& fit)
 {
     FReading = false;
     for (QWidget* button : FSaveButtons) button->setEnabled(true);
     FSvg = std::move(svg);
-    FPath = path;
+    FSystemPath = systemPath;
+    FPath = ShownPathOf(systemPath);
     FFit = fit;
     ShowTitle();
     FPicture->SetSvg(FSvg);
@@ -377,7 +378,7 @@ void TSweepWindow::SavePicture()
 void TSweepWindow::Save(const QString& file, const QByteArray& bytes)
 {
     const std::string target = SystemPathOf(file).toStdString();
-    if (sweep::SameFileAs(target, {SystemPathOf(FPath).toStdString()}) != nullptr) {
+    if (sweep::SameFileAs(target, {FSystemPath.toStdString()}) != nullptr) {
         ShowErrorReport(this, {QStringLiteral("„"), file,
                                QStringLiteral("“ ist der geöffnete Sweep selbst: Er würde überschrieben. Bitte einen "
                                               "anderen Namen wählen.")});

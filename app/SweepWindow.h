@@ -11,6 +11,7 @@
 #include "NotchFit.h"
 #include "Recalculation.h"
 
+#include <QByteArray>
 #include <QDeadlineTimer>
 #include <QList>
 #include <QString>
@@ -36,7 +37,8 @@ public:
 
     // Shows a newly opened sweep in place of the one shown: its fit and its
     // picture (SweepLoader.h's PictureOf).
-    void ShowSweep(const QString& path, std::string svg, const sweep::NotchFit& fit);
+    // The path is the file's name as the system spells it (SystemPaths.h).
+    void ShowSweep(const QByteArray& systemPath, std::string svg, const sweep::NotchFit& fit);
     // While a file is read and fitted: its name, "wird gelesen …", no values.
     void ShowReading(const QString& name);
     // The file being read gives no sweep: the one shown before comes back, or
@@ -62,7 +64,8 @@ private:
     QWidget* FCalculator;
     QDeadlineTimer FHandBackActivation{0};  // expired: no activation to hand back
     TCalculatorState FState;
-    QString FPath;
+    QByteArray FSystemPath;  // the sweep's file, which a save must not replace
+    QString FPath;           // ... as shown
     std::string FSvg;
     sweep::NotchFit FFit;
     QString FSeparator = QStringLiteral(".");

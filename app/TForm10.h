@@ -84,7 +84,7 @@ private:
     void ShowInputWarning(const QString& text);
     void SettleFocusAfterBox(QWidget* movingTo, TAEdit* refused = nullptr);
     void DropClickOn(QWidget* target);
-    void SweepLoaded(const QString& path, TSweepLoaded loaded);
+    void SweepLoaded(const QByteArray& systemPath, TSweepLoaded loaded);
     std::optional<QString> ArithmeticFailure(const std::string& frequency, const std::string& depth,
                                              const std::string& z) const;
     TSweepWindow* SweepWindow();  // made when the first sweep is opened
