@@ -41,10 +41,6 @@ constexpr std::chrono::milliseconds kHandBackWithin{500};
 // that, beyond the fit's own uncertainty, agree.
 constexpr double kAgreement = 0.005;
 
-// The significant digits of the fitted C and L: a part of a few nH or pF
-// shows as well as one of a few µH.
-constexpr int kComponentDigits = 4;
-
 // A value's label, which a screen reader reads with the value: "Sperrtiefe [dB]: 40,000".
 constexpr const char* kCaptionProperty = "valueCaption";
 
@@ -266,7 +262,7 @@ void TSweepWindow::FollowCalculator()
         // Four significant digits, as kalvora-cli writes them; a value beyond a
         // double (an extreme Z or f0) stays "–".
         const auto text = [&separator](double value) {
-            return std::isfinite(value) ? FromUtf8(sweep::SignificantText(value, kComponentDigits, separator))
+            return std::isfinite(value) ? FromUtf8(sweep::ComponentText(value, separator))
                                         : QStringLiteral("–");
         };
         fittedC = text(fitted.CapacitanceF * 1e12);

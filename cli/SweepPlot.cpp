@@ -3,6 +3,7 @@
 
 #include "OutputFile.h"
 #include "SweepPicture.h"
+#include "SystemFiles.h"
 
 namespace cli {
 
@@ -26,6 +27,8 @@ void RefusePlotOverInput(const std::string& plotFile, const std::vector<std::str
     if (const std::string* input = sweep::SameFileAs(plotFile, inputs))
         throw UsageError("--plot: " + plotFile + " is the sweep file " + *input
                          + ": the picture would replace the measurement (did you mean a name ending in .svg?)");
+    if (IsStandardOutputFile(plotFile))
+        throw UsageError("--plot: " + plotFile + " is the file the rows go to: the picture would replace them");
 }
 
 } // namespace cli

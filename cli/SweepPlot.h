@@ -17,7 +17,8 @@ namespace cli {
 void WritePlot(const std::string& plotFile, const std::string& sweepFile, const SweepResult& row);
 
 // Throws UsageError, before anything is read or written, when plotFile is one
-// of the inputs under any name (a slip of "--plot notch.s2p" for "notch.svg").
+// of the inputs under any name (a slip of "--plot notch.s2p" for "notch.svg"),
+// or the regular file standard output goes to (/dev/stdout > rows.csv).
 void RefusePlotOverInput(const std::string& plotFile, const std::vector<std::string>& inputs);
 
 } // namespace cli

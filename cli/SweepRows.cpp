@@ -15,17 +15,13 @@
 namespace cli {
 namespace {
 
-// The significant digits a fitted C or L shows: enough to tell a part of a
-// few nH or pF from another at any frequency.
-constexpr int kComponentDigits = 4;
-
 // A fitted C in pF or L in µH; one beyond the range of a double is the
 // arithmetic's overflow (NaN: its invalid operation).
 std::string ComponentText(double value, const std::string& separator)
 {
     if (std::isnan(value)) throw measure::EInvalidOp();
     if (!std::isfinite(value)) throw measure::EOverflow();
-    return sweep::SignificantText(value, kComponentDigits, separator);
+    return sweep::ComponentText(value, separator);
 }
 
 // A fitted value's text, or, when it is beyond what the arithmetic can show
@@ -129,7 +125,6 @@ SweepResult ComputeSweep(const std::string& fileName, const SweepOptions& option
         row = ErrorRow(m, error, points, options.Reference, separator);
     } catch (const std::bad_alloc&) {
         // A file too large for the memory there is: its row says so, the others go on.
-        result.Sweep.reset();
         row = ErrorRow(m,
                        sweep::SweepError(sweep::SweepErrorKind::BadSweep, fileName, 0,
                                          std::string(sweep::kCannotBeRead) + "there is not enough memory for it"),

@@ -92,12 +92,7 @@ int RunSweep(const cli::Invocation& call, cli::StandardOutput& output)
                         : call.Given.Reference == "fit" ? sweep::Reference::Fit
                                                         : sweep::Reference::Through;
     options.Transmission = call.Given.Transmission;
-    if (!call.Given.Plot.empty()) {
-        cli::RefusePlotOverInput(call.Given.Plot, call.Given.Sweeps);
-        if (cli::IsStandardOutputFile(call.Given.Plot))
-            throw cli::UsageError("--plot: " + call.Given.Plot
-                                  + " is the file the rows go to: the picture would replace them");
-    }
+    if (!call.Given.Plot.empty()) cli::RefusePlotOverInput(call.Given.Plot, call.Given.Sweeps);
     const cli::Schema schema = cli::Schema::Sweep(call.NotchError.has_value());
     cli::RowWriter writer(output, call.Format, schema.Names());
     bool anyFailed = false;

@@ -27,6 +27,13 @@ QTexts QText(double q, double halfWidth95, const std::string& separator);
 // At least `digits` significant digits ("0.003800", "502.5", "1245"): the
 // fitted C and L, whose size is anything. Below 1e-12 in scientific notation.
 std::string SignificantText(double value, int digits, const std::string& separator);
+// A fitted C (pF) or L (µH), finite, with the significant digits that tell
+// a part of a few nH or pF from another at any frequency.
+constexpr int kComponentDigits = 4;
+inline std::string ComponentText(double value, const std::string& separator)
+{
+    return SignificantText(value, kComponentDigits, separator);
+}
 // The shortest text that reads back to the value ("50", "50.5").
 std::string ShortestText(double value, const std::string& separator);
 
