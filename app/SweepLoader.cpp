@@ -30,14 +30,13 @@ QString UnreadableReason(std::string_view reason)
         {"a folder", "ein Ordner"},
         {"a special file", "eine Sonderdatei"},
     };
-    constexpr std::string_view kNotRegular = "not a regular file: ";
-    if (reason.starts_with(kNotRegular)) {
-        reason.remove_prefix(kNotRegular.size());
+    if (reason.starts_with(sweep::kNotRegularFile)) {
+        reason.remove_prefix(sweep::kNotRegularFile.size());
         for (const auto& [kind, german] : kKinds)
             if (reason == kind)
                 return QStringLiteral("Das ist keine gewöhnliche Datei, sondern %1").arg(QString::fromUtf8(german));
     }
-    if (reason.starts_with("larger than "))
+    if (reason.starts_with(sweep::kTooLarge))
         return QStringLiteral("Die Datei ist größer als %1 MiB, zu groß für einen Sweep").arg(sweep::kLargestSweepFile >> 20);
     return FromUtf8(reason);
 }

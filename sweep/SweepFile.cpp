@@ -30,7 +30,7 @@ std::string SystemReason(int error) { return error != 0 ? std::strerror(error) :
 
 [[noreturn]] void FailTooLarge(const std::string& displayName)
 {
-    Fail(displayName, "larger than " + std::to_string(kLargestSweepFile >> 20) + " MiB, too large for a sweep");
+    Fail(displayName, std::string(kTooLarge) + std::to_string(kLargestSweepFile >> 20) + " MiB, too large for a sweep");
 }
 
 // What a file that is not a regular file is, for the reason of its refusal.
@@ -48,7 +48,7 @@ std::string KindOf(fs::file_type type)
 
 [[noreturn]] void FailNotRegular(const std::string& displayName, fs::file_type type)
 {
-    Fail(displayName, "not a regular file: " + KindOf(type));
+    Fail(displayName, std::string(kNotRegularFile) + KindOf(type));
 }
 
 using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;

@@ -15,6 +15,9 @@ constexpr std::uint64_t kLargestSweepFile = 256ull * 1024 * 1024;
 
 // What the reason of an error of ReadSweepFile begins with; the system's reason follows.
 inline constexpr std::string_view kCannotBeRead = "cannot be read: ";
+// ... and what the reader's own reasons begin with, for a front end to say in its words.
+inline constexpr std::string_view kNotRegularFile = "not a regular file: ";  // then "a FIFO" and the like
+inline constexpr std::string_view kTooLarge = "larger than ";
 
 // What ReadSweepFile accepts besides a regular file, and when it stops.
 struct FileLimits {
